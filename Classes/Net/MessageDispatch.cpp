@@ -1,0 +1,57 @@
+#include "Net/MessageDispatch.h"
+
+#include "Net/NetHooks.h"
+#include "Net/NetServer.h"
+#include "engine/base/CallFunc.h"
+#include "engine/base/Log.h"
+#include "engine/platform/MainThread.h"
+#include "engine/scene/Director.h"
+#include "engine/scheduler/Scheduler.h"
+
+CMessageDispatch::CMessageDispatch() = default;
+
+CMessageDispatch::~CMessageDispatch() {
+    if (m_running) engine::Director::getInstance()->getScheduler()->unscheduleUpdate(this);
+    if (m_connectCall) m_connectCall->release();
+}
+
+void CMessageDispatch::run() {
+    if (m_running) return;
+    engine::Director::getInstance()->getScheduler()->scheduleUpdate(this, kUpdatePriority, false);
+    m_running = true;
+}
+
+void CMessageDispatch::stop() {
+    if (!m_running) return;
+    nethooks::destroyGuideController();
+    engine::Director::getInstance()->getScheduler()->unscheduleUpdate(this);
+    m_running = false;
+    if (!nethooks::isDisconnectExpected()) {
+        engine::postToMainThread([] { CMessageDispatch::getHinstance()->_logoff(0.0f); });
+    }
+}
+
+void CMessageDispatch::setConnectCall(engine::CallFunc* callback) {
+    if (callback == m_connectCall) return;
+    if (callback) callback->retain();
+    if (m_connectCall) m_connectCall->release();
+    m_connectCall = callback;
+}
+
+void CMessageDispatch::update(float /*dt*/) {
+    if (!NetServer::dispatchPass()) stop();
+}
+
+void CMessageDispatch::onConnectOk(float /*dt*/) {
+    if (m_connectCall) m_connectCall->execute();
+}
+
+void CMessageDispatch::onConnectErr(float /*dt*/) {
+    engine::log("connect faild");
+    nethooks::hideWaiting();
+    nethooks::showConnectionLostBox(ENetMessageBox::kConnectFailed);
+}
+
+void CMessageDispatch::_logoff(float /*dt*/) { nethooks::showConnectionLostBox(ENetMessageBox::kConnectionLost); }
+
+void CMessageDispatch::_onNetError(engine::Node* /*sender*/) { nethooks::logOff(); }

@@ -1,0 +1,39 @@
+#pragma once
+// What the connection needs from subsystems built elsewhere (message boxes, the busy indicator, the
+// public data, the guide, the settings). They fill these slots at start-up; every slot has a safe
+// default so the network runs on its own (tests, tools).
+
+#include <functional>
+
+enum class ENetMessageBox {
+    kConnectFailed,   // the button only closes the box
+    kConnectionLost,  // the button runs CMessageDispatch::_onNetError (the log-off path)
+};
+
+struct NetHooks {
+    // One-button box from "dakuangkuangbeijing.png" at 550 x 350, titled with the string-table text of
+    // "lianjieshibai". Default: a console line.
+    std::function<void(ENetMessageBox)> showConnectionLostBox;
+    // Hides the busy indicator. Default: nothing.
+    std::function<void()> hideWaiting;
+    // The public data's expected-disconnect flag. Default: false.
+    std::function<bool()> isDisconnectExpected;
+    // Destroys the guide controller if it exists. Default: nothing.
+    std::function<void()> destroyGuideController;
+    // The settings' log-off (hands over to the channel's user centre). Default: nothing.
+    std::function<void()> logOff;
+};
+
+// The process-wide slots (main thread only).
+NetHooks& netHooks();
+// Back to the defaults (tests).
+void resetNetHooks();
+
+// Calls through the slots, tolerating empty ones.
+namespace nethooks {
+void showConnectionLostBox(ENetMessageBox kind);
+void hideWaiting();
+bool isDisconnectExpected();
+void destroyGuideController();
+void logOff();
+}  // namespace nethooks

@@ -1,0 +1,67 @@
+#pragma once
+// The one TCP connection of the client (to the global server for the server list, or to a game
+// server) with its connect thread, its receive thread and the frame reader and writer.
+//
+// Threads: the connect thread does the blocking connect and hands its outcome to the main thread
+// through the engine's post queue; the receive thread appends what arrives to the reader under
+// m_lock; everything else (sending, the dispatch pass, the reset of reader and writer) happens on
+// the main thread. A new connection never runs beside the previous one's threads: each connect
+// thread first joins the threads of the attempt before it.
+
+#include <cstdint>
+#include <string>
+
+#include "Net/ExternalReader.h"
+#include "Net/ExternalWriter.h"
+
+namespace google {
+namespace protobuf {
+class MessageLite;
+}
+}  // namespace google
+
+class NetServer {
+public:
+    static constexpr std::size_t kRecvChunk = 65536;
+
+    // Call once on the main thread before connecting (the loading screen does, when it finishes).
+    static bool InitServer();
+
+    // Starts a connect thread and returns at once; the outcome reaches CMessageDispatch on the main
+    // thread (onConnectOk, or onConnectErr after the system's connect time-out). Any current
+    // connection or attempt is closed first.
+    static bool ConnectServer(const char* address, std::uint16_t port);
+
+    // Ends the connection (or the attempt under way). Safe inside a message handler: the dispatch
+    // pass then delivers no further frame, and reader and writer start afresh after the pass.
+    static void Close();
+
+    static bool isConnected();
+
+    // "send code : %d" is logged in every case; without a connection nothing is sent.
+    static void Send(std::int32_t code);
+    static void Send(std::int32_t code, const google::protobuf::MessageLite& message);
+
+    static CExternalReader* GetReader();
+    static int GetLastSocketError();
+
+    // Logs "recv code : %d" and hands the current frame to the handler registry.
+    static void dispatch();
+
+    // One dispatch pass (CMessageDispatch's per-frame update): every complete frame in the buffer, as
+    // long as the connection stands. A broken frame stream closes the connection. Returns whether
+    // the connection still stands.
+    static bool dispatchPass();
+
+    static const std::string& lastAddress();
+    static std::uint16_t lastPort();
+
+    // Unread received bytes, under the lock (tests wait on it).
+    static std::size_t bufferedBytes();
+
+    // Closes and joins every network thread (tests, process exit). Main thread.
+    static void Shutdown();
+};
+
+// The connection's reader, for the message handlers.
+CExternalReader* GetReader();

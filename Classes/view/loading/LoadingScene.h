@@ -1,0 +1,51 @@
+#pragma once
+// The first scene: queues the twenty configuration tables, shows their progress one table per frame and,
+// at 100 %, starts the network, asks for the server list and hands over to the login scene.
+// The singleton holds one reference of its own (the director another while it runs): whoever is done
+// with the loading scene (the login scene, once it is on the stage) releases CLoadingScene::m_this.
+
+#include <functional>
+
+#include "Singleton.h"
+#include "view/SceneBase.h"
+
+class GUIProgressBar;
+class GUILabelFont;
+
+class CLoadingScene : public CSceneBase, public CSingleton<CLoadingScene> {
+ public:
+  // Text of the small maker's mark at the bottom right.
+  static constexpr const char* kMakerMark = "varnok";
+
+  CLoadingScene();
+  // Destroys the loading queue with it (the queue's callback points here).
+  ~CLoadingScene() override;
+
+  void onEnterTransitionDidFinish() override;
+
+  // Run after each loader: shows the percentage; at 100 % starts the hand-off (once).
+  void onProgress();
+
+  GUIProgressBar* getProgressBar() const { return m_progressBar; }
+  GUILabelFont* getVersionLabel() const { return m_versionLabel; }
+  GUILabelFont* getMakerLabel() const { return m_makerLabel; }
+  bool hasHandedOver() const { return m_handedOver; }
+
+  // What happens at 100 % after the network is started. The server manager and the login scene replace
+  // the defaults: the default request opens the connection to the global server (which sends the list as
+  // soon as it stands) with the disconnect that follows marked as expected; the default login hand-off
+  // does nothing, so the loading screen stays at 100 %.
+  struct HandOffHooks {
+    std::function<void()> requestServerList;
+    std::function<void()> enterLogin;
+  };
+  static void setHandOffHooks(HandOffHooks hooks);
+  // The default server-list request.
+  static void connectForServerList();
+
+ private:
+  GUIProgressBar* m_progressBar = nullptr;
+  GUILabelFont* m_versionLabel = nullptr;
+  GUILabelFont* m_makerLabel = nullptr;
+  bool m_handedOver = false;
+};

@@ -1,0 +1,130 @@
+#include "engine/text/FontLibrary.h"
+
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
+
+namespace engine {
+
+FontLibrary& FontLibrary::getInstance() {
+  static FontLibrary* lib = new FontLibrary();  // lives for the process; shutdown() frees what it holds
+  return *lib;
+}
+
+FontLibrary::~FontLibrary() { shutdown(); }
+
+bool FontLibrary::ensureInit() {
+  if (!ttfReady_) {
+    if (TTF_Init() != 0) {
+      log("text: font library unavailable: %s", TTF_GetError());
+      return false;
+    }
+    ttfReady_ = true;
+  }
+  return true;
+}
+
+FontFace FontLibrary::lookup(const char* family, const char* lang) {
+  FontFace face;
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (!config) return face;
+  FcPattern* pat = FcPatternCreate();
+  FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+  if (lang) FcPatternAddString(pat, FC_LANG, reinterpret_cast<const FcChar8*>(lang));
+  FcConfigSubstitute(config, pat, FcMatchPattern);
+  FcDefaultSubstitute(pat);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(config, pat, &result);
+  if (match) {
+    FcChar8* file = nullptr;
+    FcChar8* got = nullptr;
+    int index = 0;
+    // Only take the face when fontconfig really has the family asked for.
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
+        FcPatternGetString(match, FC_FAMILY, 0, &got) == FcResultMatch) {
+      std::string want(family), have(reinterpret_cast<const char*>(got));
+      auto lower = [](std::string s) {
+        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+        return s;
+      };
+      if (lower(have).find(lower(want)) == 0) {
+        face.path = reinterpret_cast<const char*>(file);
+        if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) face.index = index;
+      }
+    }
+    FcPatternDestroy(match);
+  }
+  FcPatternDestroy(pat);
+  FcConfigDestroy(config);
+  return face;
+}
+
+FontFace FontLibrary::defaultFace() {
+  if (!looked_) {
+    looked_ = true;
+    default_ = lookup("DejaVu Sans", nullptr);
+    fallback_ = lookup("Noto Sans CJK SC", "zh-cn");
+    if (!default_.valid()) default_ = fallback_;
+    if (!default_.valid()) log("text: no usable font found (DejaVu Sans, Noto Sans CJK)");
+  }
+  return default_;
+}
+
+FontFace FontLibrary::fallbackFace() {
+  defaultFace();
+  return fallback_;
+}
+
+FontFace FontLibrary::faceFor(const std::string& fontName) {
+  auto it = byName_.find(fontName);
+  if (it != byName_.end()) return it->second;
+  FontFace face;
+  std::string lower = fontName;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  auto endsWith = [&](const char* ext) {
+    const std::string e(ext);
+    return lower.size() > e.size() && lower.compare(lower.size() - e.size(), e.size(), e) == 0;
+  };
+  if (endsWith(".ttf") || endsWith(".ttc") || endsWith(".otf")) {
+    const std::string full = FileUtils::getInstance()->fullPathForFilename(fontName);
+    if (!full.empty()) face.path = full;
+  }
+  if (!face.valid()) face = defaultFace();
+  byName_[fontName] = face;
+  return face;
+}
+
+TTF_Font* FontLibrary::open(const FontFace& face, int pixelSize) {
+  if (!face.valid() || !ensureInit()) return nullptr;
+  const auto key = std::make_pair(face.path + "#" + std::to_string(face.index), pixelSize);
+  auto it = open_.find(key);
+  if (it != open_.end()) return it->second;
+  TTF_Font* f = TTF_OpenFontIndex(face.path.c_str(), pixelSize, face.index);
+  if (!f) {
+    log("text: cannot open font %s: %s", face.path.c_str(), TTF_GetError());
+  } else {
+    // Metrics are the sum of the advances, so wrapping and drawing always agree.
+    TTF_SetFontKerning(f, 0);
+    TTF_SetFontHinting(f, TTF_HINTING_NORMAL);
+  }
+  open_[key] = f;
+  return f;
+}
+
+void FontLibrary::shutdown() {
+  for (auto& kv : open_)
+    if (kv.second) TTF_CloseFont(kv.second);
+  open_.clear();
+  byName_.clear();
+  if (ttfReady_) {
+    TTF_Quit();
+    ttfReady_ = false;
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,401 @@
+#include "Server.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "Net/MsgCodes.h"
+#include "NP_Client.pb.h"
+#include "deployment/Deployment.h"
+#include "devauth/PaymentNotice.h"
+
+namespace devserver {
+
+namespace {
+
+constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr std::size_t kMaxPendingOut = 16 * 1024 * 1024;  // a client that reads nothing is dropped
+constexpr std::size_t kMaxHttpRequest = 16 * 1024;
+constexpr std::size_t kMaxGateInput = 64 * 1024;
+constexpr std::int64_t kGateIdleMs = 30000;
+constexpr std::int64_t kHttpDeadlineMs = 10000;
+constexpr std::int64_t kTickMs = 1000;
+
+std::int64_t steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+int openListener(const std::string& address, int port, int* boundPort, std::string* error) {
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (inet_pton(AF_INET, address.c_str(), &sa.sin_addr) != 1) {
+        *error = "not a dotted IPv4 address: " + address;
+        return -1;
+    }
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        *error = std::string("socket: ") + std::strerror(errno);
+        return -1;
+    }
+    const int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || ::listen(fd, 512) != 0) {
+        *error = "cannot listen on " + address + ":" + std::to_string(port) + ": " + std::strerror(errno);
+        ::close(fd);
+        return -1;
+    }
+    socklen_t len = sizeof sa;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
+    *boundPort = ntohs(sa.sin_port);
+    return fd;
+}
+
+std::string lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+std::string httpResponse(int status, const char* reason, const std::string& body) {
+    std::string r = "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\n";
+    r += "Content-Type: text/plain\r\n";
+    r += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    r += "Connection: close\r\n\r\n";
+    r += body;
+    return r;
+}
+
+}  // namespace
+
+Server::Server(ServerOptions options) : m_options(std::move(options)) {
+    int fds[2];
+    if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) {
+        m_wakeRead = fds[0];
+        m_wakeWrite = fds[1];
+    }
+}
+
+Server::~Server() {
+    for (auto& [id, c] : m_conns)
+        if (c->fd >= 0) ::close(c->fd);
+    for (int fd : {m_gateFd, m_gameFd, m_payFd, m_wakeRead, m_wakeWrite})
+        if (fd >= 0) ::close(fd);
+}
+
+void Server::note(const std::string& line) {
+    if (log) log(line);
+}
+
+bool Server::listen(std::string* error) {
+    m_gateFd = openListener(m_options.bind, m_options.gatePort, &m_gatePort, error);
+    if (m_gateFd < 0) return false;
+    m_gameFd = openListener(m_options.bind, m_options.gamePort, &m_gamePort, error);
+    if (m_gameFd < 0) return false;
+    m_payFd = openListener(m_options.bind, m_options.payPort, &m_payPort, error);
+    return m_payFd >= 0;
+}
+
+void Server::stop() {
+    if (m_wakeWrite >= 0) {
+        const char b = 1;
+        [[maybe_unused]] const ssize_t n = write(m_wakeWrite, &b, 1);
+    }
+}
+
+void Server::accept(int listenFd, Kind kind) {
+    for (;;) {
+        const int fd = accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR) continue;
+            return;  // EAGAIN, or out of descriptors: the rest wait in the backlog
+        }
+        const int one = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        auto conn = std::make_unique<Conn>();
+        conn->fd = fd;
+        conn->kind = kind;
+        conn->id = m_nextId++;
+        // The server reads with the client writer's constants and writes with the client reader's.
+        conn->reader.Init(deployment::kC2SKey, deployment::kC2SSerial, deployment::kC2SChain);
+        conn->writer.Init(deployment::kS2CKey, 0, deployment::kS2CSerial);
+        Conn& c = *conn;
+        m_conns.emplace(c.id, std::move(conn));
+        if (kind == Kind::kGate) {
+            c.deadline = steadyMs() + kGateIdleMs;
+            sendServerList(c);
+        } else if (kind == Kind::kHttp) {
+            c.deadline = steadyMs() + kHttpDeadlineMs;
+        } else if (m_game) {
+            m_game->onConnect(c.id);
+        }
+    }
+}
+
+void Server::sendServerList(Conn& c) {
+    net_protocol::C2CServerList list;
+    net_protocol::C2CServerList::ServerInfo* own = list.add_info();
+    own->set_id(m_options.serverId);
+    own->set_name(m_options.serverName);
+    std::string host = m_options.advertiseHost;
+    if (host.empty()) host = m_options.bind == "0.0.0.0" ? "127.0.0.1" : m_options.bind;
+    own->set_host(host);
+    own->set_port(m_gamePort);
+    const bool maintenance = m_game && m_game->maintenance();
+    // A server in maintenance is listed with a negative count, which the client shows as such.
+    own->set_conn_count(maintenance ? -1 : (m_game ? m_game->sessionCount() : 0));
+    own->set_conn_max(m_game ? m_game->maxSessions() : 0);
+    for (const ListedServer& s : m_options.extraServers) {
+        net_protocol::C2CServerList::ServerInfo* info = list.add_info();
+        info->set_id(s.id);
+        info->set_name(s.name);
+        info->set_host(s.host);
+        info->set_port(s.port);
+        info->set_conn_count(s.connCount);
+        if (s.connMax) info->set_conn_max(*s.connMax);
+    }
+    c.writer.Write(kMsgC2CServerList, list);
+    c.out.append(c.writer.GetBuffer(), c.writer.GetSize());
+    writeTo(c);
+}
+
+void Server::send(SessionId session, std::int32_t code, const std::string& body) {
+    const auto it = m_conns.find(session);
+    if (it == m_conns.end() || it->second->dead) return;
+    Conn& c = *it->second;
+    c.writer.Write(code, body);
+    c.out.append(c.writer.GetBuffer(), c.writer.GetSize());
+    if (c.out.size() - c.outOffset > kMaxPendingOut) {
+        drop(c, "client does not read its answers");
+        return;
+    }
+    writeTo(c);
+}
+
+void Server::close(SessionId session) {
+    const auto it = m_conns.find(session);
+    if (it == m_conns.end() || it->second->dead) return;
+    Conn& c = *it->second;
+    c.closing = true;
+    if (c.outOffset >= c.out.size()) drop(c, nullptr);
+}
+
+void Server::drop(Conn& c, const char* why) {
+    if (c.dead) return;
+    if (why) note("connection " + std::to_string(c.id) + " closed: " + why);
+    ::close(c.fd);
+    c.fd = -1;
+    c.dead = true;
+}
+
+void Server::writeTo(Conn& c) {
+    while (!c.dead && c.outOffset < c.out.size()) {
+        const ssize_t n = ::send(c.fd, c.out.data() + c.outOffset, c.out.size() - c.outOffset, MSG_NOSIGNAL);
+        if (n > 0) {
+            c.outOffset += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        drop(c, "send failed");
+        return;
+    }
+    if (c.dead) return;
+    c.out.clear();
+    c.outOffset = 0;
+    if (c.closing) drop(c, nullptr);
+}
+
+void Server::readFrom(Conn& c) {
+    char buf[kReadChunk];
+    for (;;) {
+        if (c.dead) return;
+        const ssize_t n = recv(c.fd, buf, sizeof buf, 0);
+        if (n == 0) {
+            drop(c, nullptr);
+            return;
+        }
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+            drop(c, "receive failed");
+            return;
+        }
+        if (c.closing) continue;  // nothing more is read from a connection being closed
+        if (c.kind == Kind::kGate) {
+            // The gate expects nothing; a client that keeps talking is dropped.
+            c.httpIn.append(buf, static_cast<std::size_t>(n));
+            if (c.httpIn.size() > kMaxGateInput) {
+                drop(c, "gate client sends data");
+                return;
+            }
+            c.httpIn.clear();
+            continue;
+        }
+        if (c.kind == Kind::kHttp) {
+            if (c.httpIn.size() + static_cast<std::size_t>(n) > kMaxHttpRequest) {
+                c.out += httpResponse(413, "Payload Too Large", "fail: request too large");
+                c.closing = true;
+                writeTo(c);
+                return;
+            }
+            c.httpIn.append(buf, static_cast<std::size_t>(n));
+            handleHttp(c);
+            if (c.closing) return;
+            continue;
+        }
+        if (!c.reader.AppendBuffer(buf, static_cast<std::size_t>(n))) {
+            drop(c, "receive buffer full or stream broken");
+            return;
+        }
+        while (!c.dead && !c.closing && c.reader.ReadHead()) {
+            const std::int32_t code = c.reader.GetMsgCode();
+            std::string body;
+            c.reader.ReadBody(body);
+            if (m_game) m_game->onFrame(c.id, code, body);
+        }
+        if (!c.dead && c.reader.IsBroken()) {
+            drop(c, "malformed frame");
+            return;
+        }
+    }
+}
+
+void Server::handleHttp(Conn& c) {
+    const std::size_t headEnd = c.httpIn.find("\r\n\r\n");
+    if (headEnd == std::string::npos) return;
+    const std::string head = c.httpIn.substr(0, headEnd);
+    const std::size_t lineEnd = head.find("\r\n");
+    const std::string requestLine = head.substr(0, lineEnd);
+    std::size_t contentLength = 0;
+    bool haveLength = false;
+    for (std::size_t pos = lineEnd; pos != std::string::npos && pos < head.size();) {
+        const std::size_t start = pos + 2;
+        const std::size_t end = head.find("\r\n", start);
+        const std::string line = head.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const std::size_t colon = line.find(':');
+        if (colon != std::string::npos && lower(line.substr(0, colon)) == "content-length") {
+            const std::string v = line.substr(colon + 1);
+            char* endp = nullptr;
+            const unsigned long long len = std::strtoull(v.c_str(), &endp, 10);
+            if (endp == v.c_str() || len > kMaxHttpRequest) {
+                c.out += httpResponse(400, "Bad Request", "fail: bad content length");
+                c.closing = true;
+                writeTo(c);
+                return;
+            }
+            contentLength = static_cast<std::size_t>(len);
+            haveLength = true;
+        }
+        pos = end;
+    }
+    const std::string expected = std::string("POST ") + devauth::kPaymentNoticePath + " HTTP/1.";
+    std::string response;
+    if (requestLine.compare(0, expected.size(), expected) != 0) {
+        response = httpResponse(404, "Not Found", "fail: only POST " + std::string(devauth::kPaymentNoticePath));
+    } else if (!haveLength) {
+        response = httpResponse(411, "Length Required", "fail: content length required");
+    } else if (c.httpIn.size() - headEnd - 4 < contentLength) {
+        return;  // the body is still coming
+    } else {
+        const std::string body = c.httpIn.substr(headEnd + 4, contentLength);
+        devauth::PaymentNotice notice;
+        std::string sign, why;
+        if (!devauth::decodePaymentNotice(body, &notice, &sign, &why)) {
+            response = httpResponse(400, "Bad Request", "fail: " + why);
+        } else if (!m_game) {
+            response = httpResponse(503, "Service Unavailable", "fail: not ready");
+        } else {
+            switch (m_game->onPaymentNotice(notice, sign)) {
+                case Game::PayStatus::kCredited:
+                case Game::PayStatus::kAlreadyCredited: response = httpResponse(200, "OK", "success"); break;
+                case Game::PayStatus::kBadSignature: response = httpResponse(403, "Forbidden", "fail: bad signature"); break;
+                case Game::PayStatus::kExpired: response = httpResponse(403, "Forbidden", "fail: notice too old"); break;
+                case Game::PayStatus::kUnknownProduct:
+                    response = httpResponse(400, "Bad Request", "fail: unknown product or price");
+                    break;
+                case Game::PayStatus::kNoRole: response = httpResponse(404, "Not Found", "fail: the member has no role"); break;
+                case Game::PayStatus::kFailed:
+                    response = httpResponse(500, "Internal Server Error", "fail: not stored");
+                    break;
+            }
+        }
+    }
+    c.out += response;
+    c.closing = true;
+    writeTo(c);
+}
+
+void Server::run() {
+    std::int64_t nextTick = steadyMs() + kTickMs;
+    std::vector<pollfd> fds;
+    std::vector<SessionId> ids;
+    for (;;) {
+        fds.clear();
+        ids.clear();
+        fds.push_back({m_wakeRead, POLLIN, 0});
+        fds.push_back({m_gateFd, POLLIN, 0});
+        fds.push_back({m_gameFd, POLLIN, 0});
+        fds.push_back({m_payFd, POLLIN, 0});
+        std::int64_t wakeAt = nextTick;
+        for (auto& [id, c] : m_conns) {
+            short events = POLLIN;
+            if (c->outOffset < c->out.size()) events |= POLLOUT;
+            fds.push_back({c->fd, events, 0});
+            ids.push_back(id);
+            if (c->deadline && c->deadline < wakeAt) wakeAt = c->deadline;
+        }
+        const int timeout = static_cast<int>(std::max<std::int64_t>(0, wakeAt - steadyMs()));
+        const int ready = poll(fds.data(), fds.size(), timeout);
+        if (ready < 0 && errno != EINTR) {
+            note(std::string("poll failed: ") + std::strerror(errno));
+            return;
+        }
+        if (ready > 0 && (fds[0].revents & POLLIN)) {
+            char b[16];
+            while (read(m_wakeRead, b, sizeof b) > 0) {
+            }
+            return;
+        }
+        if (ready > 0) {
+            if (fds[1].revents & POLLIN) accept(m_gateFd, Kind::kGate);
+            if (fds[2].revents & POLLIN) accept(m_gameFd, Kind::kGame);
+            if (fds[3].revents & POLLIN) accept(m_payFd, Kind::kHttp);
+            for (std::size_t i = 0; i < ids.size(); ++i) {
+                const short rev = fds[4 + i].revents;
+                if (!rev) continue;
+                const auto it = m_conns.find(ids[i]);
+                if (it == m_conns.end() || it->second->dead) continue;
+                Conn& c = *it->second;
+                if (rev & POLLOUT) writeTo(c);
+                if (!c.dead && (rev & (POLLIN | POLLHUP | POLLERR))) readFrom(c);
+            }
+        }
+        const std::int64_t now = steadyMs();
+        for (auto& [id, c] : m_conns)
+            if (!c->dead && c->deadline && now >= c->deadline) drop(*c, c->kind == Kind::kGate ? nullptr : "too slow");
+        if (now >= nextTick) {
+            if (m_game) m_game->tick();
+            nextTick = now + kTickMs;
+        }
+        for (auto it = m_conns.begin(); it != m_conns.end();) {
+            if (it->second->dead) {
+                if (it->second->kind == Kind::kGame && m_game) m_game->onDisconnect(it->first);
+                it = m_conns.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+}
+
+}  // namespace devserver

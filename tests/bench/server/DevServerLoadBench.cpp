@@ -1,0 +1,194 @@
+// Load of the development server: 200 simulated clients log in, create a role, run the entry chain and
+// fight one whole quest each, all at once over loopback against a real devserver process. Reports
+// logins per second and the server's peak memory. Plus the cost of resolving one battle.
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "Battle.h"
+#include "Net/MsgCodes.h"
+#include "NP_Client.pb.h"
+#include "ProtoClient.h"
+#include "Tables.h"
+#include "devauth/DevAuth.h"
+
+namespace {
+
+using namespace net_protocol;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kClients = 200;
+constexpr int kWaitMs = 30000;  // every wait of a client is bounded
+
+struct ClientResult {
+    bool entered = false;
+    bool quested = false;
+    double enteredAt = 0;  // seconds after the start
+    double doneAt = 0;
+};
+
+void runClient(int port, const devauth::Secret& secret, int index, Clock::time_point start, ClientResult* out) {
+    e2e::ProtoClient c;
+    if (!c.connect(port, kWaitMs)) return;
+    const std::int64_t member = 500000 + index;
+    C2PLoginVostrik login;
+    login.set_member_id(member);
+    login.set_token(devauth::makeLoginToken(secret, std::to_string(member), std::time(nullptr)));
+    c.send(kMsgC2PLoginVostrik, login);
+    P2CLogin logged;
+    if (!c.expect(kMsgP2CLogin, &logged, kWaitMs)) return;
+    std::uint64_t roleId = logged.has_role() ? logged.role().role_id() : 0;
+    if (!roleId) {
+        C2PCreateRole create;
+        create.set_name("Load" + std::to_string(index));
+        create.set_type(static_cast<ERoleType>(index % 6));
+        c.send(kMsgC2PCreateRole, create);
+        P2CCreateRole made;
+        if (!c.expect(kMsgP2CCreateRole, &made, kWaitMs) || made.result() != 0) return;
+        roleId = made.role().role_id();
+    }
+    C2PEnterGame enter;
+    enter.set_role_id(roleId);
+    c.send(kMsgC2PEnterGame, enter);
+    if (!c.waitFor(kMsgP2CEnterGame, kWaitMs)) return;
+    c.send(kMsgC2GEnterWorld);
+    if (!c.waitFor(kMsgG2CEnterWorld, kWaitMs)) return;
+    c.send(kMsgC2GGetAllCharacter);
+    c.send(kMsgC2GGetGuide);
+    if (!c.waitFor(kMsgG2CGetAllCharacter, kWaitMs)) return;
+    for (std::int32_t code : {kMsgC2GGetAllItem, kMsgC2GGetAllEquip, kMsgC2GGetTeam, kMsgC2GGetQuest}) c.send(code);
+    G2CGetQuest progress;
+    if (!c.waitFor(kMsgG2CTeam, kWaitMs) || !c.expect(kMsgG2CGetQuest, &progress, kWaitMs)) return;
+    out->entered = true;
+    out->enteredAt = std::chrono::duration<double>(Clock::now() - start).count();
+
+    C2GQuest q;
+    q.set_quest_id(progress.quest_id());
+    q.set_state(kQuestStateBattle1Start);
+    std::vector<G2CBattleAction::Drop> drops;
+    for (int guard = 0; guard < 8; ++guard) {
+        q.clear_drop();
+        for (const auto& d : drops) {
+            auto* p = q.add_drop();
+            p->set_random_id(d.random_id());
+            p->set_type(d.type());
+        }
+        c.send(kMsgC2GQuest, q);
+        G2CQuest answer;
+        if (!c.expect(kMsgG2CQuest, &answer, kWaitMs) || answer.result() != 0) return;
+        drops.clear();
+        for (const auto& t : answer.battle().turn())
+            for (const auto& a : t.action())
+                for (const auto& d : a.drop()) drops.push_back(d);
+        if (answer.next_state() == kQuestStateSummaryStart) break;
+        q.set_state(answer.next_state());
+    }
+    C2GQuestSummaryStart start2;
+    start2.set_quest_id(q.quest_id());
+    for (const auto& d : drops) {
+        auto* p = start2.add_drop();
+        p->set_random_id(d.random_id());
+        p->set_type(d.type());
+    }
+    c.send(kMsgC2GQuestSummaryStart, start2);
+    G2CQuestSummaryStart summary;
+    if (!c.expect(kMsgG2CQuestSummaryStart, &summary, kWaitMs) || summary.result() != 0) return;
+    C2GQuestSummaryEnd end;
+    end.set_quest_id(q.quest_id());
+    for (const auto& e : summary.item_extra()) end.add_item_extra_index(e.index());
+    c.send(kMsgC2GQuestSummaryEnd, end);
+    G2CQuestSummaryEnd ended;
+    if (!c.expect(kMsgG2CQuestSummaryEnd, &ended, kWaitMs) || ended.result() != 0) return;
+    out->quested = true;
+    out->doneAt = std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void BM_TwoHundredClientsLogInAndQuest(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string dir = "/tmp/devserver-bench-XXXXXX";
+        if (!mkdtemp(dir.data())) {
+            state.SkipWithError("no temporary folder");
+            return;
+        }
+        e2e::DevServerProcess server(dir, {"--max-sessions", "1000"});
+        std::string error;
+        if (!server.start(&error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        std::optional<devauth::Secret> secret = devauth::Secret::loadOrCreate(server.secretFile(), &error);
+        if (!secret) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        std::vector<ClientResult> results(kClients);
+        std::vector<std::thread> threads;
+        state.ResumeTiming();
+
+        const Clock::time_point start = Clock::now();
+        for (int i = 0; i < kClients; ++i)
+            threads.emplace_back(runClient, server.gamePort(), std::cref(*secret), i, start, &results[i]);
+        for (std::thread& t : threads) t.join();
+        const double total = std::chrono::duration<double>(Clock::now() - start).count();
+
+        state.PauseTiming();
+        int entered = 0, quested = 0;
+        double lastEntry = 0;
+        for (const ClientResult& r : results) {
+            entered += r.entered;
+            quested += r.quested;
+            if (r.entered) lastEntry = std::max(lastEntry, r.enteredAt);
+        }
+        state.counters["clients"] = kClients;
+        state.counters["entered"] = entered;
+        state.counters["quests_done"] = quested;
+        state.counters["logins_per_s"] = lastEntry > 0 ? entered / lastEntry : 0;
+        state.counters["quests_per_s"] = total > 0 ? quested / total : 0;
+        state.counters["server_peak_rss_kb"] = static_cast<double>(server.peakMemoryKb());
+        server.stop();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+        if (entered != kClients || quested != kClients) state.SkipWithError("not every client finished");
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_TwoHundredClientsLogInAndQuest)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_ResolveBattle(benchmark::State& state) {
+    devserver::Tables tables;
+    std::vector<std::string> warnings;
+    tables.load(DEVSERVER_TEST_CONFIG, &warnings);
+    std::vector<devserver::Fighter> mine, theirs;
+    for (int pos = 0; pos < 5; ++pos) {
+        devserver::Fighter f;
+        f.pos = pos;
+        f.hp = 3000;
+        f.atk = 200;
+        f.def = 100;
+        f.dodge = 800;
+        f.crit = 800;
+        f.attackId = 40001;
+        f.skillIds = {40003, 40008};
+        mine.push_back(f);
+        f.mySide = false;
+        theirs.push_back(f);
+    }
+    std::uint64_t seed = 1;
+    for (auto _ : state) {
+        devserver::BattleOutcome o = devserver::resolveBattle(tables, mine, theirs, {}, seed++, 70324, 0);
+        benchmark::DoNotOptimize(o.won);
+    }
+}
+BENCHMARK(BM_ResolveBattle);
+
+}  // namespace
+
+BENCHMARK_MAIN();
