@@ -322,7 +322,7 @@ TEST(RespackArtList, DirectivesAndErrors) {
   putText(src + "/art/artlist.txt",
           "sheet ui/s\n"
           "pic one.png 10x20 button sheet=ui/s label=\"two words\"\n"
-          "pic one.png 99x99 button\n"  // a second definition is ignored
+          "pic one.png 99x99 button sheet=ui/s\n"  // a second definition in the same place is ignored
           "table config/t.xml Icon 8x8 icon sheet=ui/s\n"
           "digits font/d.png 10x12\n"
           "stars ui/st.png 34x29 count=5\n"
@@ -339,7 +339,8 @@ TEST(RespackArtList, DirectivesAndErrors) {
   ASSERT_EQ(plan.sounds.size(), 1u);
 
   for (const char* bad : {"pic ../up.png 10x10 icon\n", "pic a.png 10 icon\n", "pic a.png 10x10 icon sheet=nope\n",
-                          "frobnicate\n", "table config/missing.xml Icon 8x8 icon\n", "sound /abs.mp3 1 440\n"}) {
+                          "frobnicate\n", "table config/missing.xml Icon 8x8 icon\n", "sound /abs.mp3 1 440\n",
+                          "sheet ui/s\npic a.png 8x8 icon sheet=ui/s\npic a.png 8x8 icon\n"}) {
     putText(src + "/art/bad.txt", bad);
     EXPECT_FALSE(readArtList(src, src + "/art/bad.txt").errors.empty()) << bad;
   }

@@ -247,7 +247,7 @@ ArtPlan readArtList(const std::string& srcDir, const std::string& artListPath) {
     plan.errors.push_back("cannot read art list " + artListPath);
     return plan;
   }
-  std::set<std::string> seen;
+  std::map<std::string, std::string> seen;  // name -> the sheet holding it ("" for a file)
   std::map<int, std::pair<int, int>> effectSizes;
   auto addPic = [&](PicSpec p) {
     if (!safeRelative(p.name)) {
@@ -258,7 +258,16 @@ ArtPlan readArtList(const std::string& srcDir, const std::string& artListPath) {
       plan.errors.push_back(p.origin + ": unknown sheet '" + p.sheet + "'");
       return;
     }
-    if (!seen.insert(p.name).second) return;  // first definition wins
+    auto it = seen.find(p.name);
+    if (it != seen.end()) {
+      // The first definition wins; one name in two places would leave one sheet without its frame.
+      if (it->second != p.sheet)
+        plan.errors.push_back(p.origin + ": '" + p.name + "' is asked for in " +
+                              (p.sheet.empty() ? "a file" : p.sheet) + " and in " +
+                              (it->second.empty() ? "a file" : it->second));
+      return;
+    }
+    seen.emplace(p.name, p.sheet);
     plan.pictures.push_back(std::move(p));
   };
   auto addSound = [&](SoundSpec s, const std::string& origin) {
@@ -266,7 +275,7 @@ ArtPlan readArtList(const std::string& srcDir, const std::string& artListPath) {
       plan.errors.push_back(origin + ": unsafe sound name '" + s.name + "'");
       return;
     }
-    if (!seen.insert(s.name).second) return;
+    if (!seen.emplace(s.name, "").second) return;
     plan.sounds.push_back(std::move(s));
   };
   auto rowsOf = [&](const std::string& rel, std::vector<std::map<std::string, std::string>>& rows,
