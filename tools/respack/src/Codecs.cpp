@@ -195,21 +195,21 @@ bool unwrapCcz(const Bytes& in, Bytes& out) {
   return true;
 }
 
-Bytes synthWav(const ToneSpec& spec) {
+Bytes synthWav(const ToneSpec& tone) {
   const int rate = 22050;
-  const int n = std::max(1, static_cast<int>(spec.seconds * rate));
+  const int n = std::max(1, static_cast<int>(tone.seconds * rate));
   Bytes pcm;
   pcm.reserve(static_cast<size_t>(n) * 2);
   double phase = 0;
   static const double kNotes[4] = {1.0, 1.25, 1.5, 2.0};  // a major arpeggio
   for (int i = 0; i < n; ++i) {
     const double t = static_cast<double>(i) / n;
-    double f = spec.freqStart + (spec.freqEnd - spec.freqStart) * t;
-    if (spec.melody) f = spec.freqStart * kNotes[(i / (rate / 4)) % 4];
+    double f = tone.freqStart + (tone.freqEnd - tone.freqStart) * t;
+    if (tone.melody) f = tone.freqStart * kNotes[(i / (rate / 4)) % 4];
     phase += 2 * M_PI * f / rate;
     // Short fade in and out so the sound does not click.
     const double edge = std::min(1.0, std::min(i, n - i) / (0.01 * rate));
-    const double v = std::sin(phase) * spec.volume * edge;
+    const double v = std::sin(phase) * tone.volume * edge;
     putLe16(pcm, static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(v * 32767))));
   }
   Bytes b;

@@ -49,6 +49,6 @@ struct ToneSpec {
 };
 // 16-bit mono PCM at 22050 Hz in a RIFF/WAVE container; SDL2_mixer detects it from the bytes,
 // whatever the file name says.
-Bytes synthWav(const ToneSpec& spec);
+Bytes synthWav(const ToneSpec& tone);
 
 }  // namespace respack

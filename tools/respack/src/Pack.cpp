@@ -575,42 +575,42 @@ ArtPlan readArtList(const std::string& srcDir, const std::string& artListPath) {
 
 // ---------------------------------------------------------------- drawing
 
-Image drawPicture(const PicSpec& spec, TextRenderer& text) {
-  Rgba c = spec.hasColour ? spec.colour : kindColour(spec.kind);
-  if (!spec.hasColour && (spec.kind == "icon" || spec.kind == "portrait" || spec.kind == "body" ||
-                          spec.kind == "monster" || spec.kind == "scene" || spec.kind == "map"))
-    c = tint(c, spec.name);
-  const int w = spec.w, h = spec.h;
-  const std::string label = spec.label.empty() ? shortName(spec.name) : spec.label;
+Image drawPicture(const PicSpec& desc, TextRenderer& text) {
+  Rgba c = desc.hasColour ? desc.colour : kindColour(desc.kind);
+  if (!desc.hasColour && (desc.kind == "icon" || desc.kind == "portrait" || desc.kind == "body" ||
+                          desc.kind == "monster" || desc.kind == "scene" || desc.kind == "map"))
+    c = tint(c, desc.name);
+  const int w = desc.w, h = desc.h;
+  const std::string label = desc.label.empty() ? shortName(desc.name) : desc.label;
   const int textSize = std::max(7, std::min(h * 2 / 5, 44));
 
-  if (spec.kind == "digits") {
+  if (desc.kind == "digits") {
     Image img(w, h, {0, 0, 0, 0});
-    for (size_t i = 0; i < spec.chars.size(); ++i) {
-      const int cx = static_cast<int>(i) * spec.digitsCellW + spec.digitsCellW / 2;
-      const std::string g(1, spec.chars[i]);
+    for (size_t i = 0; i < desc.chars.size(); ++i) {
+      const int cx = static_cast<int>(i) * desc.digitsCellW + desc.digitsCellW / 2;
+      const std::string g(1, desc.chars[i]);
       // A dark copy one pixel off keeps the glyph readable on light backgrounds.
-      text.drawCentred(img, g, cx + 1, h / 2 + 1, h * 9 / 10, spec.digitsCellW, {0, 0, 0, 200});
-      text.drawCentred(img, g, cx, h / 2, h * 9 / 10, spec.digitsCellW, c);
+      text.drawCentred(img, g, cx + 1, h / 2 + 1, h * 9 / 10, desc.digitsCellW, {0, 0, 0, 200});
+      text.drawCentred(img, g, cx, h / 2, h * 9 / 10, desc.digitsCellW, c);
     }
     return img;
   }
-  if (spec.kind == "stars") {
+  if (desc.kind == "stars") {
     Image img(w, h, {0, 0, 0, 0});
-    const int cell = w / std::max(spec.stars, 1);
-    for (int i = 0; i < spec.stars; ++i) {
+    const int cell = w / std::max(desc.stars, 1);
+    for (int i = 0; i < desc.stars; ++i) {
       const int cx = i * cell + cell / 2, cy = h / 2, r = std::min(cell, h) / 2 - 2;
       img.fillEllipse(cx, cy, r, r, darker(c, 0.6f));
       img.fillEllipse(cx, cy, r - 2, r - 2, c);
     }
     return img;
   }
-  if (spec.kind == "shadow") {
+  if (desc.kind == "shadow") {
     Image img(w, h, {0, 0, 0, 0});
     img.fillEllipse(w / 2, h / 2, w / 2 - 1, h / 2 - 1, c);
     return img;
   }
-  if (spec.kind == "shade") {
+  if (desc.kind == "shade") {
     Image img(w, h, {0, 0, 0, 0});
     for (int y = 0; y < h; ++y) {
       const auto a = static_cast<std::uint8_t>(c.a * (h - y) / std::max(h, 1));
@@ -618,8 +618,8 @@ Image drawPicture(const PicSpec& spec, TextRenderer& text) {
     }
     return img;
   }
-  if (spec.kind == "effect") {
-    if (!spec.hasColour) {
+  if (desc.kind == "effect") {
+    if (!desc.hasColour) {
       // One colour per animation (the frame number stripped), so that effects tell apart.
       std::string family = label;
       while (!family.empty() && (std::isdigit(static_cast<unsigned char>(family.back())) || family.back() == '_'))
@@ -627,14 +627,14 @@ Image drawPicture(const PicSpec& spec, TextRenderer& text) {
       c = tint(Rgba{240, 190, 70, 210}, family + family);
     }
     Image img(w, h, {0, 0, 0, 0});
-    const int phase = spec.frameIndex < 0 ? 3 : spec.frameIndex % 4;
+    const int phase = desc.frameIndex < 0 ? 3 : desc.frameIndex % 4;
     const int rx = std::max(2, (w / 2 - 2) * (4 + phase) / 8), ry = std::max(2, (h / 2 - 2) * (4 + phase) / 8);
     img.fillEllipse(w / 2, h / 2, rx, ry, c);
     img.fillEllipse(w / 2, h / 2, rx * 2 / 3, ry * 2 / 3, {255, 255, 255, 140});
     text.drawCentred(img, label, w / 2, h / 2, std::min(textSize, 16), w - 4, {60, 20, 0, 255});
     return img;
   }
-  if (spec.kind == "frame") {
+  if (desc.kind == "frame") {
     Image img(w, h, {0, 0, 0, 0});
     const int t = std::clamp(std::min(w, h) / 12, 2, 6);
     img.frameRect(0, 0, w, h, t, c);
@@ -765,7 +765,7 @@ int runPack(const PackOptions& opt, PackStats* stats) {
     put(p.name, std::move(enc));
     ++st.pictures;
   }
-  for (auto& [path, spec] : plan.sheets) {
+  for (auto& [path, desc] : plan.sheets) {
     auto it = frames.find(path);
     if (it == frames.end()) {
       std::cerr << "respack: sheet " << path << " has no frames\n";
@@ -777,16 +777,16 @@ int runPack(const PackOptions& opt, PackStats* stats) {
       std::cerr << "respack: the frames of " << path << " do not fit a 2048 x 2048 texture\n";
       return 1;
     }
-    const auto slash = spec.texture.rfind('/');
-    const std::string texName = slash == std::string::npos ? spec.texture : spec.texture.substr(slash + 1);
+    const auto slash = desc.texture.rfind('/');
+    const std::string texName = slash == std::string::npos ? desc.texture : desc.texture.substr(slash + 1);
     const std::string plist = sheetPlist(sheet, texName);
     put(path + ".plist", Bytes(plist.begin(), plist.end()));
     Bytes tex;
-    if (!encodeFor(spec.texture, sheet.texture, tex)) {
-      std::cerr << "respack: cannot encode " << spec.texture << "\n";
+    if (!encodeFor(desc.texture, sheet.texture, tex)) {
+      std::cerr << "respack: cannot encode " << desc.texture << "\n";
       return 1;
     }
-    put(spec.texture, std::move(tex));
+    put(desc.texture, std::move(tex));
     ++st.sheets;
   }
   for (auto& s : plan.sounds) {

@@ -55,7 +55,7 @@ struct ArtPlan {
 ArtPlan readArtList(const std::string& srcDir, const std::string& artListPath);
 
 // Draws one placeholder picture.
-Image drawPicture(const PicSpec& spec, TextRenderer& text);
+Image drawPicture(const PicSpec& desc, TextRenderer& text);
 
 struct PackOptions {
   std::string srcDir;  // Resources/
