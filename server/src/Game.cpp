@@ -137,9 +137,10 @@ void Game::onFrame(SessionId sid, std::int32_t code, const std::string& body) {
         discard();
         note("session " + std::to_string(sid) + ": code " + std::to_string(code) + ": " + e.what() + ", closing");
         m_transport.close(sid);
-    } catch (const DbError& e) {
+    } catch (const std::exception& e) {
+        // A database failure or stored data that no longer reads: nothing of the request is kept.
         discard();
-        note("session " + std::to_string(sid) + ": code " + std::to_string(code) + ": database: " + e.what() +
+        note("session " + std::to_string(sid) + ": code " + std::to_string(code) + ": failed: " + e.what() +
              ", closing");
         m_transport.close(sid);
     }
@@ -172,7 +173,7 @@ void Game::tick() {
             if (c.roleDirty) m_store.saveRole(c.role);
             tx.commit();
             flush();
-        } catch (const DbError& e) {
+        } catch (const std::exception& e) {
             discard();
             note(std::string("action point update failed: ") + e.what());
             s.nextApCheck = now + m_options.apRegenSeconds;
@@ -517,7 +518,7 @@ Game::PayStatus Game::onPaymentNotice(const devauth::PaymentNotice& notice, cons
         note("payment " + notice.orderId + ": " + std::to_string(p.gems) + " gems credited to role " +
              std::to_string(role->roleId));
         return PayStatus::kCredited;
-    } catch (const DbError& e) {
+    } catch (const std::exception& e) {
         note(std::string("payment notice failed: ") + e.what());
         return PayStatus::kFailed;
     }

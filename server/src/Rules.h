@@ -37,7 +37,6 @@ constexpr int kMaxMaterials = 12;
 constexpr int kMaxBattleItems = 5;
 constexpr int kNearbyRows = 20;
 constexpr int kRankingRows = 20;
-constexpr std::uint64_t kUnused = 0;
 
 // Skills of monsters (they have no table of their own).
 constexpr int kMonsterAttackA = 40010;

@@ -27,6 +27,7 @@ constexpr std::size_t kMaxGateInput = 64 * 1024;
 constexpr std::int64_t kGateIdleMs = 30000;
 constexpr std::int64_t kHttpDeadlineMs = 10000;
 constexpr std::int64_t kTickMs = 1000;
+constexpr std::int64_t kClosingGraceMs = 5000;
 
 std::int64_t steadyMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -187,6 +188,7 @@ void Server::close(SessionId session) {
     Conn& c = *it->second;
     c.closing = true;
     if (c.outOffset >= c.out.size()) drop(c, nullptr);
+    else c.deadline = steadyMs() + kClosingGraceMs;  // a peer that reads nothing more is not waited for
 }
 
 void Server::drop(Conn& c, const char* why) {

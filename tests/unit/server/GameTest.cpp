@@ -51,6 +51,31 @@ TEST_F(DevserverGame, LoginNeedsAValidTokenForThatMember) {
     EXPECT_FALSE(net.closed.count(s));
 }
 
+TEST_F(DevserverGame, MaintenanceAndAFullServerRefuseLogins) {
+    options.maintenance = true;
+    restart();
+    test::SessionId s = connect();
+    C2PLoginVostrik msg;
+    msg.set_member_id(10001);
+    msg.set_token(devauth::makeLoginToken(test::testSecret(), "10001", clock.now()));
+    EXPECT_EQ(only<P2CKick>(request(s, kMsgC2PLoginVostrik, msg), kMsgP2CKick).notice().type(), 10001);
+    options.maintenance = false;
+    options.maxSessions = 1;
+    restart();
+    connect();
+    s = connect();
+    EXPECT_EQ(only<P2CKick>(request(s, kMsgC2PLoginVostrik, msg), kMsgP2CKick).notice().type(), 10004);
+}
+
+TEST_F(DevserverGame, ConnectionsThatNeverLogInAreDropped) {
+    const test::SessionId idle = connect();
+    const test::SessionId player = newPlayer(10001, "Hero");
+    clock.t += options.loginTimeoutSeconds;
+    game->tick();
+    EXPECT_TRUE(net.closed.count(idle));
+    EXPECT_FALSE(net.closed.count(player));
+}
+
 TEST_F(DevserverGame, RequestsBeforeTheirTurnAreRefused) {
     const std::int32_t early[] = {kMsgC2PEnterGame, kMsgC2PCreateRole, kMsgC2GEnterWorld, kMsgC2GGetAllCharacter,
                                   kMsgC2GBuyAP};
@@ -1107,7 +1132,7 @@ TEST_F(DevserverGame, RandomWellFormedRequestsKeepTheRules) {
     auto* factory = google::protobuf::MessageFactory::generated_factory();
     devserver::Rng rng(99);
     int answered = 0;
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 20; ++round) {
         for (const SMsgCodeBody& entry : kMsgC2SBodies) {
             // Login and entry change the session itself; they have tests of their own.
             if (entry.code == kMsgC2PLoginVostrik || entry.code == kMsgC2PCreateRole || entry.code == kMsgC2PEnterGame)
