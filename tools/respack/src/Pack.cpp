@@ -650,6 +650,9 @@ Image drawPicture(const PicSpec& desc, TextRenderer& text) {
     text.drawCentred(img, label, w / 2, h / 2 - textSize / 3, textSize, w - 2 * t - 4, tc);
     text.drawCentred(img, std::to_string(w) + "x" + std::to_string(h), w / 2, h / 2 + textSize * 2 / 3,
                      std::max(10, textSize / 3), w - 8, tc);
+  } else if (desc.kind == "bar" && w >= 4 * h) {
+    // Widgets centre their own text on a bar; the name goes to the left end to stay clear of it.
+    text.drawCentred(img, label, w / 8, h / 2, textSize, w / 4 - t, tc);
   } else {
     text.drawCentred(img, label, w / 2, h / 2, textSize, w - 2 * t - 2, tc);
   }
