@@ -30,7 +30,8 @@ void ArmatureDataManager::destroyInstance() {
 bool ArmatureDataManager::addArmatureFileInfo(const std::string& imageFile, const std::string& plistFile,
                                               const std::string& jsonFile) {
     bool ok = true;
-    if (!plistFile.empty() && !SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plistFile, imageFile)) {
+    if (!plistFile.empty() &&
+        !SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plistFile, imageFile)) {
         ok = false;  // the frame cache logged why
     }
     std::string json;
@@ -88,8 +89,9 @@ void Bone::changeDisplayByIndex(int index) {
 }
 
 Node* Bone::getDisplayRenderNode() const {
-    return m_displayIndex >= 0 && m_displayIndex < static_cast<int>(m_displays.size()) ? m_displays[m_displayIndex]
-                                                                                          : nullptr;
+    return m_displayIndex >= 0 && m_displayIndex < static_cast<int>(m_displays.size())
+               ? m_displays[m_displayIndex]
+               : nullptr;
 }
 
 // ---------------------------------------------------------------- animation
@@ -101,7 +103,8 @@ std::size_t ArmatureAnimation::getMovementCount() const {
 bool ArmatureAnimation::play(const std::string& name, int durationTo, int durationTween, int loop) {
     const MovementData* m = m_armature && m_armature->m_data ? m_armature->m_data->movement(name) : nullptr;
     if (!m) {
-        log("armature %s: no movement named %s", m_armature ? m_armature->getName().c_str() : "?", name.c_str());
+        log("armature %s: no movement named %s", m_armature ? m_armature->getName().c_str() : "?",
+            name.c_str());
         return false;
     }
     ++m_generation;
@@ -235,7 +238,8 @@ bool Armature::initWithData(std::shared_ptr<const ArmatureData> data) {
             if (SpriteFrame* f = SpriteFrameCache::getInstance()->getSpriteFrameByName(bd.display)) {
                 skin = Sprite::createWithSpriteFrame(f);
             } else {
-                log("armature %s: bone %s has no frame %s", m_name.c_str(), bd.name.c_str(), bd.display.c_str());
+                log("armature %s: bone %s has no frame %s", m_name.c_str(), bd.name.c_str(),
+                    bd.display.c_str());
             }
         }
         b->addDisplay(skin, 0);
@@ -243,7 +247,8 @@ bool Armature::initWithData(std::shared_ptr<const ArmatureData> data) {
         m_bones.push_back(b);
     }
     m_drawOrder = m_bones;
-    std::stable_sort(m_drawOrder.begin(), m_drawOrder.end(), [](Bone* x, Bone* y) { return x->m_z < y->m_z; });
+    std::stable_sort(m_drawOrder.begin(), m_drawOrder.end(),
+                     [](Bone* x, Bone* y) { return x->m_z < y->m_z; });
     m_animation = new ArmatureAnimation();
     m_animation->m_armature = this;
     updateBones();

@@ -38,7 +38,8 @@ public:
     // Loads the sheet (plist with its texture) into the sprite-frame cache and the armature
     // file. The armature is registered when its file is sound even if the sheet failed (its
     // skins are then empty). False with one log line when anything failed.
-    bool addArmatureFileInfo(const std::string& imageFile, const std::string& plistFile, const std::string& jsonFile);
+    bool addArmatureFileInfo(const std::string& imageFile, const std::string& plistFile,
+                             const std::string& jsonFile);
     // From memory (tests, fuzzing); the frames must already be in the frame cache.
     bool addArmatureData(const std::string& json, const std::string& sourceName = "");
     const ArmatureData* getArmatureData(const std::string& name) const;

@@ -68,13 +68,15 @@ void DrawNode::drawCircle(const Vec2& centre, float radius, float angle, unsigne
     if (drawLineToCenter) addThickLine(at(0, radius), centre, m_lineWidth, c);
 }
 
-void DrawNode::drawSolidCircle(const Vec2& centre, float radius, unsigned int segments, const Color4F& color) {
+void DrawNode::drawSolidCircle(const Vec2& centre, float radius, unsigned int segments,
+                               const Color4F& color) {
     segments = std::clamp(segments, 3u, kMaxSegments);
     const Color4B c = bytes(color);
     const float step = 2 * 3.14159265358979f / segments;
     for (unsigned int i = 0; i < segments; ++i) {
         const Vec2 a(centre.x + std::cos(step * i) * radius, centre.y + std::sin(step * i) * radius);
-        const Vec2 b(centre.x + std::cos(step * (i + 1)) * radius, centre.y + std::sin(step * (i + 1)) * radius);
+        const Vec2 b(centre.x + std::cos(step * (i + 1)) * radius,
+                     centre.y + std::sin(step * (i + 1)) * radius);
         addTriangle(centre, a, b, c);
     }
 }
@@ -128,8 +130,9 @@ void DrawNode::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
             const Corner& c = m_triangles[i];
             Vertex x;
             x.position = nodeToWorld.apply(c.p);
-            x.color = Color4B(static_cast<uint8_t>(c.c.r * tint.r / 255), static_cast<uint8_t>(c.c.g * tint.g / 255),
-                              static_cast<uint8_t>(c.c.b * tint.b / 255), static_cast<uint8_t>(c.c.a * opacity / 255));
+            x.color = Color4B(
+                static_cast<uint8_t>(c.c.r * tint.r / 255), static_cast<uint8_t>(c.c.g * tint.g / 255),
+                static_cast<uint8_t>(c.c.b * tint.b / 255), static_cast<uint8_t>(c.c.a * opacity / 255));
             idx.push_back(static_cast<uint16_t>(v.size()));
             v.push_back(x);
         }

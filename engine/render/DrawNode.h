@@ -24,10 +24,10 @@ public:
     void drawDot(const Vec2& centre, float radius, const Color4F& color);
     // Outline of an ellipse-capable circle: `segments` straight pieces starting at `angle`
     // (radians), optionally a line back to the centre, scaled per axis.
-    void drawCircle(const Vec2& centre, float radius, float angle, unsigned int segments, bool drawLineToCenter,
-                    float scaleX, float scaleY, const Color4F& color);
-    void drawCircle(const Vec2& centre, float radius, float angle, unsigned int segments, bool drawLineToCenter,
-                    const Color4F& color) {
+    void drawCircle(const Vec2& centre, float radius, float angle, unsigned int segments,
+                    bool drawLineToCenter, float scaleX, float scaleY, const Color4F& color);
+    void drawCircle(const Vec2& centre, float radius, float angle, unsigned int segments,
+                    bool drawLineToCenter, const Color4F& color) {
         drawCircle(centre, radius, angle, segments, drawLineToCenter, 1, 1, color);
     }
     void drawSolidCircle(const Vec2& centre, float radius, unsigned int segments, const Color4F& color);

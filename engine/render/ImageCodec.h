@@ -10,10 +10,10 @@ namespace engine {
 
 // Pixels in straight (not premultiplied) alpha, 4 bytes R,G,B,A per pixel, rows top to bottom.
 struct RawImage {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> rgba;
-  bool empty() const { return width <= 0 || height <= 0; }
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+    bool empty() const { return width <= 0 || height <= 0; }
 };
 
 // Largest side accepted from a file; anything bigger is treated as corrupt.

@@ -48,7 +48,9 @@ Scale9Sprite* Scale9Sprite::create(const std::string& filename, const Rect& rect
     return finish(s, s->initWithSpriteFrame(SpriteFrame::createWithTexture(t, rect), capInsets));
 }
 
-Scale9Sprite* Scale9Sprite::createWithSpriteFrame(SpriteFrame* frame) { return createWithSpriteFrame(frame, Rect()); }
+Scale9Sprite* Scale9Sprite::createWithSpriteFrame(SpriteFrame* frame) {
+    return createWithSpriteFrame(frame, Rect());
+}
 
 Scale9Sprite* Scale9Sprite::createWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets) {
     if (!frame) return nullptr;
@@ -156,9 +158,14 @@ void Scale9Sprite::draw(Renderer& renderer, const AffineTransform& nodeToWorld) 
         nt *= k;
     }
     // Columns and rows: picture coordinates (from the top-left) and node coordinates (from the bottom-left).
+    // The stretched middle pieces sample half a texel inside their region, so filtering never
+    // pulls in the border's texels.
+    const float hx = o.width - r - l > 1 ? 0.5f : 0.f, hy = o.height - b - t > 1 ? 0.5f : 0.f;
     const float px[4] = {0, l, o.width - r, o.width};
     const float nx[4] = {0, nl, W - nr, W};
     const float py[4] = {o.height, o.height - b, t, 0};  // bottom row first
+    const float pxIn[4] = {0, l + hx, o.width - r - hx, o.width};
+    const float pyIn[4] = {o.height, o.height - b - hy, t + hy, 0};
     const float ny[4] = {0, nb, H - nt, H};
     const Color4B colour = drawColorOf(this);
     DrawState st;
@@ -170,9 +177,12 @@ void Scale9Sprite::draw(Renderer& renderer, const AffineTransform& nodeToWorld) 
             if (px[col + 1] - px[col] <= 0 || py[row] - py[row + 1] <= 0) continue;
             const Vec2 c[4] = {Vec2(nx[col], ny[row]), Vec2(nx[col + 1], ny[row]), Vec2(nx[col], ny[row + 1]),
                                Vec2(nx[col + 1], ny[row + 1])};
-            const Vec2 uv[4] = {m_frame->texCoordAt(px[col], py[row]), m_frame->texCoordAt(px[col + 1], py[row]),
-                                m_frame->texCoordAt(px[col], py[row + 1]),
-                                m_frame->texCoordAt(px[col + 1], py[row + 1])};
+            // Only a piece stretched along an axis is pulled in along it.
+            const float* ux = col == 1 ? pxIn : px;
+            const float* uy = row == 1 ? pyIn : py;
+            const Vec2 uv[4] = {
+                m_frame->texCoordAt(ux[col], uy[row]), m_frame->texCoordAt(ux[col + 1], uy[row]),
+                m_frame->texCoordAt(ux[col], uy[row + 1]), m_frame->texCoordAt(ux[col + 1], uy[row + 1])};
             drawQuad(renderer, tex, nodeToWorld, c, uv, colour, st);
         }
     }

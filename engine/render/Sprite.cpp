@@ -167,7 +167,8 @@ void Sprite::setDisplayFrame(SpriteFrame* frame) {
 
 SpriteFrame* Sprite::getDisplayFrame() const {
     if (!m_frame && m_texture) {
-        m_frame = SpriteFrame::createWithTexture(m_texture, m_rect, m_rectRotated, m_frameOffset, m_untrimmedSize);
+        m_frame =
+            SpriteFrame::createWithTexture(m_texture, m_rect, m_rectRotated, m_frameOffset, m_untrimmedSize);
         if (m_frame) m_frame->retain();
     }
     return m_frame;
@@ -176,7 +177,8 @@ SpriteFrame* Sprite::getDisplayFrame() const {
 bool Sprite::isFrameDisplayed(SpriteFrame* frame) const {
     if (!frame) return false;
     if (frame == m_frame) return true;
-    return frame->getTexture() == m_texture && frame->getRect() == m_rect && frame->isRotated() == m_rectRotated;
+    return frame->getTexture() == m_texture && frame->getRect() == m_rect &&
+           frame->isRotated() == m_rectRotated;
 }
 
 void Sprite::quadGeometry(Vec2 corners[4], Vec2 texCoords[4]) const {

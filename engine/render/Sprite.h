@@ -79,11 +79,11 @@ public:
 protected:
     Sprite();
 
-    Texture2D* m_texture = nullptr;        // retained
+    Texture2D* m_texture = nullptr;          // retained
     mutable SpriteFrame* m_frame = nullptr;  // retained; what getDisplayFrame returns
     Rect m_rect;
     bool m_rectRotated = false;
-    Vec2 m_frameOffset;       // trim offset of the shown frame
+    Vec2 m_frameOffset;  // trim offset of the shown frame
     Size m_untrimmedSize;
     bool m_flipX = false, m_flipY = false;
     bool m_grey = false;

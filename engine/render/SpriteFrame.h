@@ -17,8 +17,8 @@ public:
     // The whole texture.
     static SpriteFrame* createWithTexture(Texture2D* texture);
     static SpriteFrame* createWithTexture(Texture2D* texture, const Rect& rect);
-    static SpriteFrame* createWithTexture(Texture2D* texture, const Rect& rect, bool rotated, const Vec2& offset,
-                                          const Size& originalSize);
+    static SpriteFrame* createWithTexture(Texture2D* texture, const Rect& rect, bool rotated,
+                                          const Vec2& offset, const Size& originalSize);
     // Loads the picture through the texture cache; null when it cannot.
     static SpriteFrame* create(const std::string& filename);
     static SpriteFrame* create(const std::string& filename, const Rect& rect);

@@ -109,9 +109,9 @@ bool SpriteFrameCache::addSpriteFramesWithData(const std::string& xml, Texture2D
             log("sprite sheet: frame %s of %s lies outside its texture", f.name.c_str(), sourceName.c_str());
             continue;
         }
-        SpriteFrame* frame = SpriteFrame::createWithTexture(texture, Rect(f.x, f.y, f.w, f.h), f.rotated,
-                                                            Vec2(f.offsetX, f.offsetY),
-                                                            Size(f.originalW, f.originalH));
+        SpriteFrame* frame =
+            SpriteFrame::createWithTexture(texture, Rect(f.x, f.y, f.w, f.h), f.rotated,
+                                           Vec2(f.offsetX, f.offsetY), Size(f.originalW, f.originalH));
         frame->setName(f.name);
         addSpriteFrame(frame, f.name);
         names.insert(f.name);

@@ -24,7 +24,8 @@ public:
     bool addSpriteFramesWithFile(const std::string& plist, const std::string& textureFile);
     bool addSpriteFramesWithFile(const std::string& plist, Texture2D* texture);
     // Sheet bytes already in memory (tests, fuzzing).
-    bool addSpriteFramesWithData(const std::string& xml, Texture2D* texture, const std::string& sourceName = "");
+    bool addSpriteFramesWithData(const std::string& xml, Texture2D* texture,
+                                 const std::string& sourceName = "");
 
     void addSpriteFrame(SpriteFrame* frame, const std::string& name);
     SpriteFrame* getSpriteFrameByName(const std::string& name) const;
@@ -43,8 +44,8 @@ private:
     SpriteFrameCache() = default;
     ~SpriteFrameCache();
     void forgetSheetsOf(const std::string& name);
-    std::map<std::string, SpriteFrame*> m_frames;             // retained
-    std::map<std::string, std::set<std::string>> m_bySheet;   // sheet -> frame names it added
+    std::map<std::string, SpriteFrame*> m_frames;            // retained
+    std::map<std::string, std::set<std::string>> m_bySheet;  // sheet -> frame names it added
 };
 
 }  // namespace engine

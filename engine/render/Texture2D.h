@@ -23,7 +23,9 @@ public:
 
     int getPixelsWide() const { return m_image.width; }
     int getPixelsHigh() const { return m_image.height; }
-    Size getContentSize() const { return Size(static_cast<float>(m_image.width), static_cast<float>(m_image.height)); }
+    Size getContentSize() const {
+        return Size(static_cast<float>(m_image.width), static_cast<float>(m_image.height));
+    }
     const RawImage& getImage() const { return m_image; }
 
     // Same picture in grey (luminance 0.299 r + 0.587 g + 0.114 b, alpha kept); made once and kept.

@@ -12,119 +12,140 @@
 namespace engine {
 
 FontLibrary& FontLibrary::getInstance() {
-  static FontLibrary* lib = new FontLibrary();  // lives for the process; shutdown() frees what it holds
-  return *lib;
+    static FontLibrary* lib = new FontLibrary();  // lives for the process; shutdown() frees what it holds
+    return *lib;
 }
 
 FontLibrary::~FontLibrary() { shutdown(); }
 
 bool FontLibrary::ensureInit() {
-  if (!ttfReady_) {
-    if (TTF_Init() != 0) {
-      log("text: font library unavailable: %s", TTF_GetError());
-      return false;
+    if (!ttfReady_) {
+        if (TTF_Init() != 0) {
+            log("text: font library unavailable: %s", TTF_GetError());
+            return false;
+        }
+        ttfReady_ = true;
     }
-    ttfReady_ = true;
-  }
-  return true;
+    return true;
 }
 
 FontFace FontLibrary::lookup(const char* family, const char* lang) {
-  FontFace face;
-  FcConfig* config = FcInitLoadConfigAndFonts();
-  if (!config) return face;
-  FcPattern* pat = FcPatternCreate();
-  FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-  if (lang) FcPatternAddString(pat, FC_LANG, reinterpret_cast<const FcChar8*>(lang));
-  FcConfigSubstitute(config, pat, FcMatchPattern);
-  FcDefaultSubstitute(pat);
-  FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(config, pat, &result);
-  if (match) {
-    FcChar8* file = nullptr;
-    FcChar8* got = nullptr;
-    int index = 0;
-    // Only take the face when fontconfig really has the family asked for.
-    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
-        FcPatternGetString(match, FC_FAMILY, 0, &got) == FcResultMatch) {
-      std::string want(family), have(reinterpret_cast<const char*>(got));
-      auto lower = [](std::string s) {
-        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-        return s;
-      };
-      if (lower(have).find(lower(want)) == 0) {
-        face.path = reinterpret_cast<const char*>(file);
-        if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) face.index = index;
-      }
+    FontFace face;
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config) return face;
+    FcPattern* pat = FcPatternCreate();
+    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+    if (lang) FcPatternAddString(pat, FC_LANG, reinterpret_cast<const FcChar8*>(lang));
+    FcConfigSubstitute(config, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(config, pat, &result);
+    if (match) {
+        FcChar8* file = nullptr;
+        FcChar8* got = nullptr;
+        int index = 0;
+        // Only take the face when fontconfig really has the family asked for.
+        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
+            FcPatternGetString(match, FC_FAMILY, 0, &got) == FcResultMatch) {
+            std::string want(family), have(reinterpret_cast<const char*>(got));
+            auto lower = [](std::string s) {
+                std::transform(s.begin(), s.end(), s.begin(),
+                               [](unsigned char c) { return std::tolower(c); });
+                return s;
+            };
+            if (lower(have).find(lower(want)) == 0) {
+                face.path = reinterpret_cast<const char*>(file);
+                if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) face.index = index;
+            }
+        }
+        FcPatternDestroy(match);
     }
-    FcPatternDestroy(match);
-  }
-  FcPatternDestroy(pat);
-  FcConfigDestroy(config);
-  return face;
+    FcPatternDestroy(pat);
+    FcConfigDestroy(config);
+    return face;
 }
 
 FontFace FontLibrary::defaultFace() {
-  if (!looked_) {
-    looked_ = true;
-    default_ = lookup("DejaVu Sans", nullptr);
-    fallback_ = lookup("Noto Sans CJK SC", "zh-cn");
-    if (!default_.valid()) default_ = fallback_;
-    if (!default_.valid()) log("text: no usable font found (DejaVu Sans, Noto Sans CJK)");
-  }
-  return default_;
+    if (!looked_) {
+        looked_ = true;
+        default_ = lookup("DejaVu Sans", nullptr);
+        fallback_ = lookup("Noto Sans CJK SC", "zh-cn");
+        if (!default_.valid()) default_ = fallback_;
+        if (!default_.valid()) log("text: no usable font found (DejaVu Sans, Noto Sans CJK)");
+    }
+    return default_;
 }
 
 FontFace FontLibrary::fallbackFace() {
-  defaultFace();
-  return fallback_;
+    defaultFace();
+    return fallback_;
 }
 
 FontFace FontLibrary::faceFor(const std::string& fontName) {
-  auto it = byName_.find(fontName);
-  if (it != byName_.end()) return it->second;
-  FontFace face;
-  std::string lower = fontName;
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  auto endsWith = [&](const char* ext) {
-    const std::string e(ext);
-    return lower.size() > e.size() && lower.compare(lower.size() - e.size(), e.size(), e) == 0;
-  };
-  if (endsWith(".ttf") || endsWith(".ttc") || endsWith(".otf")) {
-    const std::string full = FileUtils::getInstance()->fullPathForFilename(fontName);
-    if (!full.empty()) face.path = full;
-  }
-  if (!face.valid()) face = defaultFace();
-  byName_[fontName] = face;
-  return face;
+    auto it = byName_.find(fontName);
+    if (it != byName_.end()) return it->second;
+    FontFace face;
+    std::string lower = fontName;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    auto endsWith = [&](const char* ext) {
+        const std::string e(ext);
+        return lower.size() > e.size() && lower.compare(lower.size() - e.size(), e.size(), e) == 0;
+    };
+    if (endsWith(".ttf") || endsWith(".ttc") || endsWith(".otf")) {
+        const std::string full = FileUtils::getInstance()->fullPathForFilename(fontName);
+        if (!full.empty()) {
+            face.path = full;
+            face.resource = true;
+        }
+    }
+    if (!face.valid()) face = defaultFace();
+    byName_[fontName] = face;
+    return face;
 }
 
 TTF_Font* FontLibrary::open(const FontFace& face, int pixelSize) {
-  if (!face.valid() || !ensureInit()) return nullptr;
-  const auto key = std::make_pair(face.path + "#" + std::to_string(face.index), pixelSize);
-  auto it = open_.find(key);
-  if (it != open_.end()) return it->second;
-  TTF_Font* f = TTF_OpenFontIndex(face.path.c_str(), pixelSize, face.index);
-  if (!f) {
-    log("text: cannot open font %s: %s", face.path.c_str(), TTF_GetError());
-  } else {
-    // Metrics are the sum of the advances, so wrapping and drawing always agree.
-    TTF_SetFontKerning(f, 0);
-    TTF_SetFontHinting(f, TTF_HINTING_NORMAL);
-  }
-  open_[key] = f;
-  return f;
+    if (!face.valid() || !ensureInit()) return nullptr;
+    const auto key = std::make_pair(face.path + "#" + std::to_string(face.index), pixelSize);
+    auto it = open_.find(key);
+    if (it != open_.end()) return it->second;
+    TTF_Font* f = nullptr;
+    if (face.resource) {
+        // Resources are stored masked: their bytes come through the file loader.
+        auto it2 = bytes_.find(face.path);
+        if (it2 == bytes_.end()) {
+            std::vector<unsigned char> data;
+            FileUtils::getInstance()->getFileData(face.path, data);
+            it2 = bytes_.emplace(face.path, std::move(data)).first;
+        }
+        if (!it2->second.empty()) {
+            SDL_RWops* rw = SDL_RWFromConstMem(it2->second.data(), static_cast<int>(it2->second.size()));
+            if (rw) f = TTF_OpenFontIndexRW(rw, 1, pixelSize, face.index);
+        }
+    } else {
+        f = TTF_OpenFontIndex(face.path.c_str(), pixelSize, face.index);
+    }
+    if (!f) {
+        log("text: cannot open font %s: %s", face.path.c_str(), TTF_GetError());
+    } else {
+        // Metrics are the sum of the advances, so wrapping and drawing always agree.
+        TTF_SetFontKerning(f, 0);
+        TTF_SetFontHinting(f, TTF_HINTING_NORMAL);
+    }
+    open_[key] = f;
+    return f;
 }
 
 void FontLibrary::shutdown() {
-  for (auto& kv : open_)
-    if (kv.second) TTF_CloseFont(kv.second);
-  open_.clear();
-  byName_.clear();
-  if (ttfReady_) {
-    TTF_Quit();
-    ttfReady_ = false;
-  }
+    for (auto& kv : open_)
+        if (kv.second) TTF_CloseFont(kv.second);
+    open_.clear();
+    bytes_.clear();
+    byName_.clear();
+    if (ttfReady_) {
+        TTF_Quit();
+        ttfReady_ = false;
+    }
 }
 
 }  // namespace engine

@@ -5,45 +5,48 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 typedef struct _TTF_Font TTF_Font;
 
 namespace engine {
 
 struct FontFace {
-  std::string path;
-  long index = 0;  // face index inside a collection file
-  bool valid() const { return !path.empty(); }
+    std::string path;
+    long index = 0;         // face index inside a collection file
+    bool resource = false;  // a game resource: read through FileUtils (the decode hook applies)
+    bool valid() const { return !path.empty(); }
 };
 
 class FontLibrary {
- public:
-  static FontLibrary& getInstance();
+public:
+    static FontLibrary& getInstance();
 
-  // Face for a label font name: a font file reachable through the search paths (".ttf", ".ttc",
-  // ".otf") is used as it is; any other name gives the default face, so text metrics do not
-  // depend on which fonts a machine happens to have under other names.
-  FontFace faceFor(const std::string& fontName);
-  FontFace defaultFace();
-  FontFace fallbackFace();  // for CJK characters; may be invalid when not installed
+    // Face for a label font name: a font file reachable through the search paths (".ttf", ".ttc",
+    // ".otf") is used as it is; any other name gives the default face, so text metrics do not
+    // depend on which fonts a machine happens to have under other names.
+    FontFace faceFor(const std::string& fontName);
+    FontFace defaultFace();
+    FontFace fallbackFace();  // for CJK characters; may be invalid when not installed
 
-  // Opened font at a pixel size (cached; owned by the library). Null when the file cannot be opened.
-  TTF_Font* open(const FontFace& face, int pixelSize);
+    // Opened font at a pixel size (cached; owned by the library). Null when the file cannot be opened.
+    TTF_Font* open(const FontFace& face, int pixelSize);
 
-  // Closes every font and shuts the font library down (tests call it to stay leak-clean).
-  void shutdown();
+    // Closes every font and shuts the font library down (tests call it to stay leak-clean).
+    void shutdown();
 
- private:
-  FontLibrary() = default;
-  ~FontLibrary();
-  bool ensureInit();
-  static FontFace lookup(const char* family, const char* lang);
+private:
+    FontLibrary() = default;
+    ~FontLibrary();
+    bool ensureInit();
+    static FontFace lookup(const char* family, const char* lang);
 
-  bool ttfReady_ = false;
-  bool looked_ = false;
-  FontFace default_, fallback_;
-  std::map<std::string, FontFace> byName_;
-  std::map<std::pair<std::string, int>, TTF_Font*> open_;  // key: path#index, size
+    bool ttfReady_ = false;
+    bool looked_ = false;
+    FontFace default_, fallback_;
+    std::map<std::string, FontFace> byName_;
+    std::map<std::pair<std::string, int>, TTF_Font*> open_;    // key: path#index, size
+    std::map<std::string, std::vector<unsigned char>> bytes_;  // resource fonts, alive while open
 };
 
 }  // namespace engine

@@ -16,8 +16,8 @@ LabelAtlas::~LabelAtlas() {
     if (m_texture) m_texture->release();
 }
 
-LabelAtlas* LabelAtlas::create(const std::string& text, const std::string& charMapFile, unsigned int itemWidth,
-                               unsigned int itemHeight, unsigned int startCharMap) {
+LabelAtlas* LabelAtlas::create(const std::string& text, const std::string& charMapFile,
+                               unsigned int itemWidth, unsigned int itemHeight, unsigned int startCharMap) {
     LabelAtlas* l = new LabelAtlas();
     if (!l->initWithString(text, charMapFile, itemWidth, itemHeight, startCharMap)) {
         delete l;
@@ -27,8 +27,8 @@ LabelAtlas* LabelAtlas::create(const std::string& text, const std::string& charM
     return l;
 }
 
-bool LabelAtlas::initWithString(const std::string& text, const std::string& charMapFile, unsigned int itemWidth,
-                                unsigned int itemHeight, unsigned int startCharMap) {
+bool LabelAtlas::initWithString(const std::string& text, const std::string& charMapFile,
+                                unsigned int itemWidth, unsigned int itemHeight, unsigned int startCharMap) {
     if (itemWidth == 0 || itemHeight == 0) {
         log("character atlas %s: glyph size must be positive", charMapFile.c_str());
         return false;

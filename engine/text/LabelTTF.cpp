@@ -118,8 +118,8 @@ void LabelTTF::updateTexture() {
         return;
     }
     Texture2D* t = Texture2D::createWithImage(std::move(r.image));
-    Sprite::initWithTexture(t, Rect(0, 0, static_cast<float>(t->getPixelsWide()), static_cast<float>(t->getPixelsHigh())),
-                            false);
+    Sprite::initWithTexture(
+        t, Rect(0, 0, static_cast<float>(t->getPixelsWide()), static_cast<float>(t->getPixelsHigh())), false);
     // Fractional dimensions keep their exact size.
     setTextureRect(m_rect, false, Size(r.width, r.height));
 }

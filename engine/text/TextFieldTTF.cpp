@@ -5,7 +5,8 @@ namespace engine {
 TextFieldTTF::TextFieldTTF() = default;
 TextFieldTTF::~TextFieldTTF() = default;
 
-TextFieldTTF* TextFieldTTF::create(const std::string& placeholder, const std::string& fontName, float fontSize) {
+TextFieldTTF* TextFieldTTF::create(const std::string& placeholder, const std::string& fontName,
+                                   float fontSize) {
     return create(placeholder, Size(), TextHAlignment::LEFT, fontName, fontSize);
 }
 
@@ -18,7 +19,8 @@ TextFieldTTF* TextFieldTTF::create(const std::string& placeholder, const Size& d
 }
 
 bool TextFieldTTF::initWithPlaceHolder(const std::string& placeholder, const Size& dimensions,
-                                       TextHAlignment alignment, const std::string& fontName, float fontSize) {
+                                       TextHAlignment alignment, const std::string& fontName,
+                                       float fontSize) {
     m_placeHolder = placeholder;
     m_textColor = m_color;
     initWithString("", fontName, fontSize, dimensions, alignment, TextVAlignment::TOP);
@@ -69,7 +71,9 @@ void TextFieldTTF::setColor(const Color3B& color) {
     applyColour();
 }
 
-void TextFieldTTF::applyColour() { LabelTTF::setColor(m_inputText.empty() ? m_placeHolderColor : m_textColor); }
+void TextFieldTTF::applyColour() {
+    LabelTTF::setColor(m_inputText.empty() ? m_placeHolderColor : m_textColor);
+}
 
 void TextFieldTTF::setSecureTextEntry(bool secure) {
     if (m_secure == secure) return;

@@ -19,7 +19,9 @@ public:
     virtual bool onTextFieldAttachWithIME(TextFieldTTF* sender) { return false; }
     virtual bool onTextFieldDetachWithIME(TextFieldTTF* sender) { return false; }
     // `text` is a piece without line feed, or "\n" alone when input is about to end.
-    virtual bool onTextFieldInsertText(TextFieldTTF* sender, const char* text, std::size_t length) { return false; }
+    virtual bool onTextFieldInsertText(TextFieldTTF* sender, const char* text, std::size_t length) {
+        return false;
+    }
     // `text` is the last character (its bytes).
     virtual bool onTextFieldDeleteBackward(TextFieldTTF* sender, const char* text, std::size_t length) {
         return false;
@@ -29,8 +31,8 @@ public:
 class TextFieldTTF : public LabelTTF, public IMEDelegate {
 public:
     static TextFieldTTF* create(const std::string& placeholder, const std::string& fontName, float fontSize);
-    static TextFieldTTF* create(const std::string& placeholder, const Size& dimensions, TextHAlignment alignment,
-                                const std::string& fontName, float fontSize);
+    static TextFieldTTF* create(const std::string& placeholder, const Size& dimensions,
+                                TextHAlignment alignment, const std::string& fontName, float fontSize);
     bool initWithPlaceHolder(const std::string& placeholder, const Size& dimensions, TextHAlignment alignment,
                              const std::string& fontName, float fontSize);
     ~TextFieldTTF() override;

@@ -13,24 +13,24 @@ enum class TextHAlignment { LEFT = 0, CENTER = 1, RIGHT = 2 };
 enum class TextVAlignment { TOP = 0, CENTER = 1, BOTTOM = 2 };
 
 struct TextStyle {
-  std::string fontName;  // "" or any family name: the default face; a font file: that file
-  float fontSize = 12;
-  float width = 0;   // 0: as wide as the longest line, no wrapping
-  float height = 0;  // 0: as high as the text
-  TextHAlignment hAlign = TextHAlignment::LEFT;
-  TextVAlignment vAlign = TextVAlignment::TOP;
-  // Fill colour baked into the picture (labels without a stroke use white and tint when drawing).
-  std::uint8_t fill[4] = {255, 255, 255, 255};
-  bool stroke = false;
-  float strokeSize = 0;
-  std::uint8_t strokeColor[4] = {0, 0, 0, 255};
+    std::string fontName;  // "" or any family name: the default face; a font file: that file
+    float fontSize = 12;
+    float width = 0;   // 0: as wide as the longest line, no wrapping
+    float height = 0;  // 0: as high as the text
+    TextHAlignment hAlign = TextHAlignment::LEFT;
+    TextVAlignment vAlign = TextVAlignment::TOP;
+    // Fill colour baked into the picture (labels without a stroke use white and tint when drawing).
+    std::uint8_t fill[4] = {255, 255, 255, 255};
+    bool stroke = false;
+    float strokeSize = 0;
+    std::uint8_t strokeColor[4] = {0, 0, 0, 255};
 };
 
 struct TextLayoutResult {
-  RawImage image;       // may be empty (no text and no dimensions)
-  float width = 0;      // content size in points (equals the image size)
-  float height = 0;
-  int lineCount = 0;
+    RawImage image;   // may be empty (no text and no dimensions)
+    float width = 0;  // content size in points (equals the image size)
+    float height = 0;
+    int lineCount = 0;
 };
 
 // False only when no font can be opened at all; the result then keeps the requested dimensions.

@@ -22,7 +22,8 @@ bool Control::init() {
 }
 
 void Control::registerWithTouchDispatcher() {
-    Director::getInstance()->getTouchDispatcher()->addTargetedDelegate(this, m_touchPriority, m_swallowsTouches);
+    Director::getInstance()->getTouchDispatcher()->addTargetedDelegate(this, m_touchPriority,
+                                                                       m_swallowsTouches);
     m_touchRegistered = true;
 }
 

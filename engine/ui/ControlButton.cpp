@@ -206,7 +206,8 @@ void ControlButton::onExit() {
 
 std::string ControlButton::getDescription() const {
     const Scale9Sprite* bg = getBackgroundSpriteForState(State::NORMAL);
-    return "ControlButton" + (bg && !bg->getPictureName().empty() ? " " + bg->getPictureName() : std::string());
+    return "ControlButton" +
+           (bg && !bg->getPictureName().empty() ? " " + bg->getPictureName() : std::string());
 }
 
 }  // namespace engine

@@ -9,7 +9,8 @@ namespace engine {
 
 namespace {
 Sprite* picture(const std::string& name) {
-    if (SpriteFrameCache::getInstance()->getSpriteFrameByName(name)) return Sprite::createWithSpriteFrameName(name);
+    if (SpriteFrameCache::getInstance()->getSpriteFrameByName(name))
+        return Sprite::createWithSpriteFrameName(name);
     return Sprite::create(name);
 }
 }  // namespace

@@ -67,7 +67,8 @@ void Menu::alignItemsHorizontallyWithPadding(float padding) {
 }
 
 void Menu::registerWithTouchDispatcher() {
-    Director::getInstance()->getTouchDispatcher()->addTargetedDelegate(this, m_touchPriority, m_swallowsTouches);
+    Director::getInstance()->getTouchDispatcher()->addTargetedDelegate(this, m_touchPriority,
+                                                                       m_swallowsTouches);
     m_touchRegistered = true;
 }
 

@@ -92,8 +92,10 @@ void MenuItemSprite::setDisabledImage(Node* image) {
 
 void MenuItemSprite::updateImages() {
     Node* show = m_normal;
-    if (!m_enabled && m_disabled) show = m_disabled;
-    else if (m_enabled && m_selected && m_selectedImage) show = m_selectedImage;
+    if (!m_enabled && m_disabled)
+        show = m_disabled;
+    else if (m_enabled && m_selected && m_selectedImage)
+        show = m_selectedImage;
     for (Node* n : {m_normal, m_selectedImage, m_disabled})
         if (n) n->setVisible(n == show);
 }
@@ -116,7 +118,8 @@ void MenuItemSprite::setEnabled(bool enabled) {
 namespace {
 Sprite* pictureSprite(const std::string& name) {
     if (name.empty()) return nullptr;
-    if (SpriteFrameCache::getInstance()->getSpriteFrameByName(name)) return Sprite::createWithSpriteFrameName(name);
+    if (SpriteFrameCache::getInstance()->getSpriteFrameByName(name))
+        return Sprite::createWithSpriteFrameName(name);
     return Sprite::create(name);
 }
 }  // namespace

@@ -54,7 +54,8 @@ public:
     static MenuItemSprite* create(Node* normal, Node* selected, Ref* target, SEL_MenuHandler selector);
     static MenuItemSprite* create(Node* normal, Node* selected, Node* disabled, Ref* target,
                                   SEL_MenuHandler selector);
-    bool initWithNormalSprite(Node* normal, Node* selected, Node* disabled, Ref* target, SEL_MenuHandler selector);
+    bool initWithNormalSprite(Node* normal, Node* selected, Node* disabled, Ref* target,
+                              SEL_MenuHandler selector);
 
     void setNormalImage(Node* image);
     void setSelectedImage(Node* image);

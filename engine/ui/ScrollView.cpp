@@ -171,7 +171,8 @@ bool ScrollView::hasVisibleParents() const {
 }
 
 void ScrollView::registerWithTouchDispatcher() {
-    Director::getInstance()->getTouchDispatcher()->addTargetedDelegate(this, m_touchPriority, m_swallowsTouches);
+    Director::getInstance()->getTouchDispatcher()->addTargetedDelegate(this, m_touchPriority,
+                                                                       m_swallowsTouches);
     m_touchRegistered = true;
 }
 
@@ -203,10 +204,17 @@ void ScrollView::touchMoved(Touch* touch) {
     m_touchPoint = p;
     if (!m_dragEnabled) return;
     switch (m_direction) {
-        case Direction::HORIZONTAL: delta.y = 0; break;
-        case Direction::VERTICAL: delta.x = 0; break;
-        case Direction::NONE: delta = Vec2(); break;
-        case Direction::BOTH: break;
+        case Direction::HORIZONTAL:
+            delta.y = 0;
+            break;
+        case Direction::VERTICAL:
+            delta.x = 0;
+            break;
+        case Direction::NONE:
+            delta = Vec2();
+            break;
+        case Direction::BOTH:
+            break;
     }
     Vec2 next = m_container->getPosition() + delta;
     if (!m_bounceable) {

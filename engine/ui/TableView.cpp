@@ -194,7 +194,8 @@ void TableView::scrollViewDidScroll(ScrollView*) {
     if (n > 0) {
         // The view's corners in the container's space.
         const Vec2 a = m_container->convertToNodeSpace(convertToWorldSpace(Vec2(0, 0)));
-        const Vec2 b = m_container->convertToNodeSpace(convertToWorldSpace(Vec2(m_viewSize.width, m_viewSize.height)));
+        const Vec2 b =
+            m_container->convertToNodeSpace(convertToWorldSpace(Vec2(m_viewSize.width, m_viewSize.height)));
         // Shrunk a little so a cell that only touches an edge of the view is not asked for.
         constexpr float kEdge = 0.01f;
         long first = indexFromOffset(Vec2(std::min(a.x, b.x) + kEdge, std::min(a.y, b.y) + kEdge));
@@ -222,7 +223,9 @@ TableViewCell* TableView::cellAtPoint(const Vec2& world) const {
     if (!m_container || !getViewRect().containsPoint(world)) return nullptr;
     const Vec2 p = m_container->convertToNodeSpace(world);
     const float total = m_positions.empty() ? 0 : m_positions.back();
-    const float d = vertical() ? (m_fillOrder == VerticalFillOrder::TOP_DOWN ? getContainerSize().height - p.y : p.y) : p.x;
+    const float d = vertical()
+                        ? (m_fillOrder == VerticalFillOrder::TOP_DOWN ? getContainerSize().height - p.y : p.y)
+                        : p.x;
     if (d < 0 || d > total) return nullptr;
     const long idx = indexFromOffset(p);
     return idx < 0 ? nullptr : cellAtIndex(static_cast<unsigned>(idx));

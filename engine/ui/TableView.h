@@ -50,7 +50,8 @@ class TableView : public ScrollView, public ScrollViewDelegate {
 public:
     enum class VerticalFillOrder { TOP_DOWN, BOTTOM_UP };
 
-    static TableView* create(TableViewDataSource* dataSource, const Size& viewSize, Node* container = nullptr);
+    static TableView* create(TableViewDataSource* dataSource, const Size& viewSize,
+                             Node* container = nullptr);
     bool initWithViewSize(const Size& viewSize, Node* container);
     ~TableView() override;
 
@@ -76,7 +77,9 @@ public:
     const std::vector<TableViewCell*>& getCellsInUse() const { return m_cellsUsed; }
     // Offset (in the container) of a cell's bottom-left corner.
     Vec2 offsetFromIndex(unsigned int idx) const;
-    unsigned int getCellCount() const { return static_cast<unsigned int>(m_positions.empty() ? 0 : m_positions.size() - 1); }
+    unsigned int getCellCount() const {
+        return static_cast<unsigned int>(m_positions.empty() ? 0 : m_positions.size() - 1);
+    }
 
     bool touchBegan(Touch* touch) override;
     void touchMoved(Touch* touch) override;
@@ -102,7 +105,7 @@ protected:
     TableViewDataSource* m_dataSource = nullptr;
     TableViewDelegate* m_tableDelegate = nullptr;
     VerticalFillOrder m_fillOrder = VerticalFillOrder::BOTTOM_UP;
-    std::vector<float> m_positions;          // cumulative cell starts along the scroll axis
+    std::vector<float> m_positions;           // cumulative cell starts along the scroll axis
     std::vector<TableViewCell*> m_cellsUsed;  // children of the container, by index
     std::vector<TableViewCell*> m_cellsFree;  // retained
     TableViewCell* m_touchedCell = nullptr;

@@ -20,9 +20,11 @@ public:
         if (m_surface) SDL_FreeSurface(m_surface);
     }
     bool open() {
-        m_surface = SDL_CreateRGBSurfaceWithFormat(0, m_options.width, m_options.height, 32, SDL_PIXELFORMAT_RGBA32);
+        m_surface =
+            SDL_CreateRGBSurfaceWithFormat(0, m_options.width, m_options.height, 32, SDL_PIXELFORMAT_RGBA32);
         if (!m_surface) {
-            log("headless: cannot create a %dx%d surface: %s", m_options.width, m_options.height, SDL_GetError());
+            log("headless: cannot create a %dx%d surface: %s", m_options.width, m_options.height,
+                SDL_GetError());
             return false;
         }
         m_sdlRenderer = SDL_CreateSoftwareRenderer(m_surface);

@@ -60,8 +60,8 @@ SDL_Texture* SdlRenderer::textureFor(Texture2D* texture, bool grey) {
     if (!slot.handle) {
         const RawImage& img = src->getImage();
         if (img.empty()) return nullptr;
-        SDL_Texture* t = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, img.width,
-                                           img.height);
+        SDL_Texture* t = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                           img.width, img.height);
         if (!t) {
             log("renderer: cannot upload a %dx%d texture: %s", img.width, img.height, SDL_GetError());
             return nullptr;
@@ -90,7 +90,8 @@ SDL_Texture* SdlRenderer::takeTarget() {
         m_freeTargets.pop_back();
         return t;
     }
-    SDL_Texture* t = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, m_outW, m_outH);
+    SDL_Texture* t =
+        SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, m_outW, m_outH);
     if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     return t;
 }
@@ -215,8 +216,12 @@ void SdlRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, std:
         // copies and would lose the turn.
         Vertex fan[5];
         for (int i = 0; i < 4; ++i) fan[i] = vertices[i];
-        fan[4].position = (vertices[0].position + vertices[1].position + vertices[2].position + vertices[3].position) * 0.25f;
-        fan[4].texCoord = (vertices[0].texCoord + vertices[1].texCoord + vertices[2].texCoord + vertices[3].texCoord) * 0.25f;
+        fan[4].position =
+            (vertices[0].position + vertices[1].position + vertices[2].position + vertices[3].position) *
+            0.25f;
+        fan[4].texCoord =
+            (vertices[0].texCoord + vertices[1].texCoord + vertices[2].texCoord + vertices[3].texCoord) *
+            0.25f;
         fan[4].color = vertices[0].color;
         // Corners bl, br, tl, tr go round as bl, br, tr, tl.
         static const uint16_t kFan[12] = {4, 0, 1, 4, 1, 3, 4, 3, 2, 4, 2, 0};
@@ -225,8 +230,9 @@ void SdlRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, std:
     }
     if (solidMask) {
         std::vector<SDL_Color> white(vertexCount, SDL_Color{255, 255, 255, 255});
-        SDL_RenderGeometryRaw(m_renderer, nullptr, m_xy.data(), sizeof(float) * 2, white.data(), sizeof(SDL_Color),
-                              nullptr, 0, static_cast<int>(vertexCount), indices, static_cast<int>(n), 2);
+        SDL_RenderGeometryRaw(m_renderer, nullptr, m_xy.data(), sizeof(float) * 2, white.data(),
+                              sizeof(SDL_Color), nullptr, 0, static_cast<int>(vertexCount), indices,
+                              static_cast<int>(n), 2);
     } else {
         static_assert(sizeof(Color4B) == sizeof(SDL_Color), "vertex colours are passed as they are");
         SDL_RenderGeometryRaw(m_renderer, tex, m_xy.data(), sizeof(float) * 2,
@@ -251,7 +257,8 @@ void SdlRenderer::pushClipRect(const Rect& r) {
     float x0, y0, x1, y1;
     toPixels(Vec2(r.getMinX(), r.getMaxY()), x0, y0);
     toPixels(Vec2(r.getMaxX(), r.getMinY()), x1, y1);
-    PixelRect p{static_cast<int>(std::lround(std::min(x0, x1))), static_cast<int>(std::lround(std::min(y0, y1))), 0, 0};
+    PixelRect p{static_cast<int>(std::lround(std::min(x0, x1))),
+                static_cast<int>(std::lround(std::min(y0, y1))), 0, 0};
     p.w = static_cast<int>(std::lround(std::max(x0, x1))) - p.x;
     p.h = static_cast<int>(std::lround(std::max(y0, y1))) - p.y;
     if (!m_clipStack.empty()) {
@@ -305,7 +312,8 @@ void SdlRenderer::beginStencilContent() {
     SDL_RenderClear(m_renderer);
 }
 
-bool SdlRenderer::readTarget(SDL_Texture* target, int x, int y, int w, int h, std::vector<std::uint8_t>& out) {
+bool SdlRenderer::readTarget(SDL_Texture* target, int x, int y, int w, int h,
+                             std::vector<std::uint8_t>& out) {
     out.resize(static_cast<std::size_t>(w) * h * 4);
     SDL_SetRenderTarget(m_renderer, target);
     SDL_Rect r{x, y, w, h};
@@ -344,7 +352,8 @@ void SdlRenderer::endStencil() {
     if (w > 0 && h > 0) {
         std::vector<std::uint8_t> mask, content;
         if (readTarget(s.mask, x0, y0, w, h, mask) && readTarget(s.content, x0, y0, w, h, content)) {
-            const unsigned limit = s.threshold >= 1.f ? 0u : static_cast<unsigned>(std::max(0.f, s.threshold) * 255);
+            const unsigned limit =
+                s.threshold >= 1.f ? 0u : static_cast<unsigned>(std::max(0.f, s.threshold) * 255);
             for (std::size_t i = 0; i < content.size(); i += 4) {
                 const bool inMask = mask[i + 3] > limit;
                 std::uint8_t* p = &content[i];
@@ -352,12 +361,13 @@ void SdlRenderer::endStencil() {
                     p[0] = p[1] = p[2] = p[3] = 0;
                 } else if (p[3] > 0 && p[3] < 255) {
                     // Targets hold premultiplied colour after blending; drawing expects straight.
-                    for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(std::min(255, p[c] * 255 / p[3]));
+                    for (int c = 0; c < 3; ++c)
+                        p[c] = static_cast<std::uint8_t>(std::min(255, p[c] * 255 / p[3]));
                 }
             }
             if (!m_composite) {
-                m_composite = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, m_outW,
-                                                m_outH);
+                m_composite = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGBA32,
+                                                SDL_TEXTUREACCESS_STREAMING, m_outW, m_outH);
                 if (m_composite) SDL_SetTextureBlendMode(m_composite, SDL_BLENDMODE_BLEND);
             }
             if (m_composite) {
@@ -393,8 +403,8 @@ bool SdlRenderer::saveScreenshot(const std::string& path) {
         log("screenshot: no frame to save");
         return false;
     }
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(img.rgba.data(), img.width, img.height, 32, img.width * 4,
-                                                        SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(img.rgba.data(), img.width, img.height, 32,
+                                                        img.width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!s) return false;
     const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
     SDL_FreeSurface(s);

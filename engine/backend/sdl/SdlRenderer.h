@@ -26,8 +26,8 @@ public:
 
     void beginFrame(const ViewInfo& view, const Color4F& clearColor) override;
     void endFrame() override;
-    void drawTriangles(Texture2D* texture, const Vertex* vertices, std::size_t vertexCount, const uint16_t* indices,
-                       std::size_t indexCount, const DrawState& state) override;
+    void drawTriangles(Texture2D* texture, const Vertex* vertices, std::size_t vertexCount,
+                       const uint16_t* indices, std::size_t indexCount, const DrawState& state) override;
     void pushClipRect(const Rect& designRect) override;
     void popClipRect() override;
     void beginStencilMask(bool inverted, float alphaThreshold) override;
@@ -69,7 +69,7 @@ private:
     bool m_present;
     ViewInfo m_view;
     int m_outW = 0, m_outH = 0;
-    SDL_Texture* m_frame = nullptr;    // frame target (window); null draws straight to the output
+    SDL_Texture* m_frame = nullptr;  // frame target (window); null draws straight to the output
     bool m_useFrameTarget = true;
     bool m_haveFrame = false;
     SDL_Texture* m_currentTarget = nullptr;

@@ -39,7 +39,8 @@ public:
         SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
         m_window = SDL_CreateWindow(m_options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    m_options.width, m_options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                    m_options.width, m_options.height,
+                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!m_window) {
             log("window: cannot open a window: %s", SDL_GetError());
             return false;
@@ -96,7 +97,8 @@ public:
                     d->injectTouchMoved(kMouseTouchId, toDesign(e.motion.x, e.motion.y));
                     break;
                 case SDL_MOUSEBUTTONUP:
-                    if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !m_mouseDown)
+                    if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT ||
+                        !m_mouseDown)
                         break;
                     m_mouseDown = false;
                     d->injectTouchEnded(kMouseTouchId, toDesign(e.button.x, e.button.y));
@@ -106,19 +108,21 @@ public:
                 case SDL_FINGERUP: {
                     // Finger ids are 64-bit; fold them into small positive ids distinct from the mouse.
                     const int id = 1 + static_cast<int>(static_cast<Uint64>(e.tfinger.fingerId) % 1000000);
-                    const Vec2 p = d->convertFramePointToDesign(
-                        Vec2(e.tfinger.x * m_pixelW, e.tfinger.y * m_pixelH));
+                    const Vec2 p =
+                        d->convertFramePointToDesign(Vec2(e.tfinger.x * m_pixelW, e.tfinger.y * m_pixelH));
                     if (e.type == SDL_FINGERDOWN) d->injectTouchBegan(id, p);
                     if (e.type == SDL_FINGERMOTION) d->injectTouchMoved(id, p);
                     if (e.type == SDL_FINGERUP) d->injectTouchEnded(id, p);
                     break;
                 }
                 case SDL_KEYDOWN:
-                    if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) d->injectBackKey();
+                    if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
+                        d->injectBackKey();
                     if (e.key.keysym.sym == SDLK_MENU || e.key.keysym.sym == SDLK_F1) d->injectMenuKey();
                     if (SDL_IsTextInputActive()) {
                         if (e.key.keysym.sym == SDLK_BACKSPACE) d->injectDeleteBackward();
-                        if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) d->injectText("\n");
+                        if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
+                            d->injectText("\n");
                     }
                     break;
                 case SDL_TEXTINPUT:
@@ -142,10 +146,12 @@ private:
         // Mouse events come in window units; scale them to pixels on high-density screens.
         m_unitToPixelX = ww > 0 ? static_cast<float>(w) / ww : 1.f;
         m_unitToPixelY = wh > 0 ? static_cast<float>(h) / wh : 1.f;
-        if (w > 0 && h > 0) Director::getInstance()->setFrameSize(static_cast<float>(w), static_cast<float>(h));
+        if (w > 0 && h > 0)
+            Director::getInstance()->setFrameSize(static_cast<float>(w), static_cast<float>(h));
     }
     Vec2 toDesign(int x, int y) const {
-        return Director::getInstance()->convertFramePointToDesign(Vec2(x * m_unitToPixelX, y * m_unitToPixelY));
+        return Director::getInstance()->convertFramePointToDesign(
+            Vec2(x * m_unitToPixelX, y * m_unitToPixelY));
     }
 
     SDL_Window* m_window = nullptr;

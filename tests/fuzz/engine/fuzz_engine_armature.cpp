@@ -10,7 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& m : a.movements) {
         for (std::size_t b = 0; b < a.bones.size(); ++b) {
             engine::BonePose p;
-            for (float f : {-1.f, 0.f, m.duration / 2, m.duration, m.duration * 2}) m.sample(static_cast<int>(b), f, p);
+            for (float f : {-1.f, 0.f, m.duration / 2, m.duration, m.duration * 2})
+                m.sample(static_cast<int>(b), f, p);
         }
     }
     return 0;

@@ -15,7 +15,8 @@ protected:
     void SetUp() override {
         RenderTest::SetUp();
         ASSERT_TRUE(writeSceneAssets(dir()));
-        ASSERT_TRUE(ArmatureDataManager::getInstance()->addArmatureFileInfo("hero.png", "hero.plist", "hero.json"));
+        ASSERT_TRUE(
+            ArmatureDataManager::getInstance()->addArmatureFileInfo("hero.png", "hero.plist", "hero.json"));
         scene = Scene::create();
         director()->runWithScene(scene);
         arm = Armature::create("hero");
@@ -118,13 +119,14 @@ TEST_F(ArmatureTest, HandlersMayPlayStopOrRemoveTheArmature) {
         scene->addChild(a);
         std::vector<std::string> got;
         auto handler = c.handler;
-        a->getAnimation()->setMovementEventCallback([&got, handler](Armature* x, MovementEventType t, const std::string& m) {
-            got.push_back(std::string(t == MovementEventType::START      ? "start "
-                                      : t == MovementEventType::COMPLETE ? "complete "
-                                                                         : "loop ") +
-                          m);
-            handler(x, t, m);
-        });
+        a->getAnimation()->setMovementEventCallback(
+            [&got, handler](Armature* x, MovementEventType t, const std::string& m) {
+                got.push_back(std::string(t == MovementEventType::START      ? "start "
+                                          : t == MovementEventType::COMPLETE ? "complete "
+                                                                             : "loop ") +
+                              m);
+                handler(x, t, m);
+            });
         a->getAnimation()->play("daiji");
         step(100);
         EXPECT_EQ(got, c.expect);

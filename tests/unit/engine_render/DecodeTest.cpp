@@ -31,7 +31,8 @@ TEST(PvrCczTest, ReadsWhatThePackerWrites) {
         bool rgba4444;
         bool wrap;
         int tolerance;
-    } cases[] = {{"CCZ RGBA8888", false, true, 1}, {"CCZ RGBA4444", true, true, 17}, {"bare PVR", false, false, 1}};
+    } cases[] = {
+        {"CCZ RGBA8888", false, true, 1}, {"CCZ RGBA4444", true, true, 17}, {"bare PVR", false, false, 1}};
     for (const Case& c : cases) {
         const std::vector<std::uint8_t> pvr = encodePvr(sample(), c.rgba4444);
         const std::vector<std::uint8_t> file = c.wrap ? wrapCcz(pvr) : pvr;
@@ -95,10 +96,12 @@ TEST(PvrCczTest, GreyCopyUsesTheLuminanceWeights) {
 }
 
 TEST(SheetParserTest, ReadsFramesOfEveryFormat) {
-    const std::string v2 = sheetPlist({{"a.png", 2, 4, 10, 20, false}, {"b.png", 20, 0, 8, 6, true}}, "t.png", 64, 64);
+    const std::string v2 =
+        sheetPlist({{"a.png", 2, 4, 10, 20, false}, {"b.png", 20, 0, 8, 6, true}}, "t.png", 64, 64);
     const std::string v0 =
         "<plist><dict><key>frames</key><dict><key>c.png</key><dict><key>x</key><integer>1</integer>"
-        "<key>y</key><integer>2</integer><key>width</key><integer>3</integer><key>height</key><integer>4</integer>"
+        "<key>y</key><integer>2</integer><key>width</key><integer>3</integer><key>height</key><integer>4</"
+        "integer>"
         "<key>offsetX</key><real>0.5</real><key>offsetY</key><real>-1</real>"
         "<key>originalWidth</key><integer>5</integer><key>originalHeight</key><integer>6</integer>"
         "</dict></dict><key>metadata</key><dict><key>format</key><integer>0</integer></dict></dict></plist>";
@@ -128,9 +131,10 @@ TEST(SheetParserTest, ReadsFramesOfEveryFormat) {
 }
 
 TEST(SheetParserTest, RefusesWhatIsNotASheetAndSkipsUnusableFrames) {
-    for (const char* bad : {"", "not xml", "<plist><array/></plist>", "<plist><dict><key>frames</key><string/></dict></plist>",
-                            "<plist><dict><key>frames</key><dict/><key>metadata</key><dict><key>format</key>"
-                            "<integer>9</integer></dict></dict></plist>"}) {
+    for (const char* bad :
+         {"", "not xml", "<plist><array/></plist>", "<plist><dict><key>frames</key><string/></dict></plist>",
+          "<plist><dict><key>frames</key><dict/><key>metadata</key><dict><key>format</key>"
+          "<integer>9</integer></dict></dict></plist>"}) {
         SheetDesc d;
         EXPECT_FALSE(parseSpriteSheet(bad, std::strlen(bad), d)) << bad;
     }
@@ -152,9 +156,9 @@ using FrameCacheTest = RenderTest;
 
 TEST_F(FrameCacheTest, SheetsLoadWithTheirTextureAndMissingThingsFailSoftly) {
     ASSERT_TRUE(writePng(dir() + "tex.png", solid(32, 32, Rgba{1, 2, 3, 255})));
-    ASSERT_TRUE(writeFile(dir() + "s.plist", sheetPlist({{"f.png", 0, 0, 16, 16, false},
-                                                         {"outside.png", 20, 20, 16, 16, false}},
-                                                        "tex.png", 32, 32)));
+    ASSERT_TRUE(writeFile(dir() + "s.plist",
+                          sheetPlist({{"f.png", 0, 0, 16, 16, false}, {"outside.png", 20, 20, 16, 16, false}},
+                                     "tex.png", 32, 32)));
     ASSERT_TRUE(writeFile(dir() + "broken.plist", std::string("<plist>")));
     ASSERT_TRUE(writeFile(dir() + "notapicture.png", std::string("hello")));
     SpriteFrameCache* c = SpriteFrameCache::getInstance();
@@ -175,7 +179,8 @@ TEST_F(FrameCacheTest, SheetsLoadWithTheirTextureAndMissingThingsFailSoftly) {
         {"missing picture", [&] { return Sprite::create("none.png") != nullptr; }},
         {"undecodable picture", [&] { return Sprite::create("notapicture.png") != nullptr; }},
         {"missing frame", [&] { return Sprite::createWithSpriteFrameName("none.png") != nullptr; }},
-        {"missing armature", [&] { return ArmatureDataManager::getInstance()->addArmatureFileInfo("", "", "a.json"); }},
+        {"missing armature",
+         [&] { return ArmatureDataManager::getInstance()->addArmatureFileInfo("", "", "a.json"); }},
         {"unknown armature", [&] { return Armature::create("nobody") != nullptr; }},
     };
     for (const Case& k : cases) {

@@ -28,7 +28,8 @@ protected:
     void SetUp() override {
         engine::Clock::setManual(true);
         engine::Director::getInstance()->reset();
-        engine::setLogCapture([this](engine::LogKind, const std::string& line) { logs.push_back(line); }, true);
+        engine::setLogCapture([this](engine::LogKind, const std::string& line) { logs.push_back(line); },
+                              true);
         std::string pattern = (std::filesystem::temp_directory_path() / "render_test_XXXXXX").string();
         std::vector<char> buf(pattern.begin(), pattern.end());
         buf.push_back('\0');
@@ -87,7 +88,8 @@ private:
 };
 
 inline bool near(const Rgba& a, const Rgba& b, int tolerance = 2) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
 }
 
 inline std::string str(const Rgba& c) {

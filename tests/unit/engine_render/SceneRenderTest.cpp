@@ -53,8 +53,8 @@ TEST_F(SceneRenderTest, EveryElementIsDrawnWhereExpected) {
     if (const char* out = std::getenv("RENDER_TEST_OUTPUT")) EXPECT_TRUE(backend->saveScreenshot(out));
     for (const Probe& p : scene->probes()) {
         const Rgba got = pixel(p.at.x, p.at.y);
-        EXPECT_TRUE(near(got, p.expect)) << p.what << " at (" << p.at.x << "," << p.at.y << "): got " << str(got)
-                                         << " expected " << str(p.expect);
+        EXPECT_TRUE(near(got, p.expect)) << p.what << " at (" << p.at.x << "," << p.at.y << "): got "
+                                         << str(got) << " expected " << str(p.expect);
     }
 }
 
@@ -67,7 +67,9 @@ TEST_F(SceneRenderTest, ScreenshotIsAPngOfTheWholeFrame) {
     ASSERT_GT(bytes.size(), 8u);
     EXPECT_EQ(bytes[1], 'P');
     // Width and height in the PNG header (big-endian at 16 and 20).
-    auto be = [&](std::size_t o) { return (bytes[o] << 24) | (bytes[o + 1] << 16) | (bytes[o + 2] << 8) | bytes[o + 3]; };
+    auto be = [&](std::size_t o) {
+        return (bytes[o] << 24) | (bytes[o + 1] << 16) | (bytes[o + 2] << 8) | bytes[o + 3];
+    };
     EXPECT_EQ(be(16), 960);
     EXPECT_EQ(be(20), 640);
 }
@@ -77,8 +79,9 @@ TEST_F(SceneRenderTest, WrappedLabelBreaksInsideItsWidthAndStartsAtTheLeft) {
     EXPECT_GE(l->getLineCount(), 2);
     EXPECT_FLOAT_EQ(l->getContentSize().width, 220);
     EXPECT_GT(l->getContentSize().height, 24.f * l->getLineCount());
-    const Rect ink = inkBox(Rect(290, 440 - l->getContentSize().height - 10, 250, l->getContentSize().height + 20),
-                            Rgba{255, 255, 255, 255}, 80);
+    const Rect ink =
+        inkBox(Rect(290, 440 - l->getContentSize().height - 10, 250, l->getContentSize().height + 20),
+               Rgba{255, 255, 255, 255}, 80);
     ASSERT_GT(ink.size.width, 0);
     EXPECT_NEAR(ink.getMinX(), 300, 4);      // left aligned
     EXPECT_LE(ink.getMaxX(), 520);           // never past the width

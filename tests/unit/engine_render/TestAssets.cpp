@@ -61,8 +61,9 @@ engine::RawImage turnClockwise(const engine::RawImage& src) {
 }
 
 bool writePng(const std::string& path, const engine::RawImage& img) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(img.rgba.data()), img.width,
-                                                        img.height, 32, img.width * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(img.rgba.data()), img.width, img.height,
+                                           32, img.width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!s) return false;
     const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
     SDL_FreeSurface(s);
@@ -131,12 +132,15 @@ bool writeFile(const std::string& path, const std::string& text) {
     return static_cast<bool>(f);
 }
 
-std::string sheetPlist(const std::vector<SheetEntry>& frames, const std::string& texture, int texW, int texH) {
+std::string sheetPlist(const std::vector<SheetEntry>& frames, const std::string& texture, int texW,
+                       int texH) {
     std::ostringstream o;
-    o << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n<key>frames</key>\n<dict>\n";
+    o << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist "
+         "version=\"1.0\">\n<dict>\n<key>frames</key>\n<dict>\n";
     for (const SheetEntry& f : frames) {
         o << "<key>" << f.name << "</key>\n<dict>\n"
-          << "<key>frame</key><string>{{" << f.x << "," << f.y << "},{" << f.w << "," << f.h << "}}</string>\n"
+          << "<key>frame</key><string>{{" << f.x << "," << f.y << "},{" << f.w << "," << f.h
+          << "}}</string>\n"
           << "<key>offset</key><string>{0,0}</string>\n"
           << "<key>rotated</key>" << (f.rotated ? "<true/>" : "<false/>") << "\n"
           << "<key>sourceColorRect</key><string>{{0,0},{" << f.w << "," << f.h << "}}</string>\n"

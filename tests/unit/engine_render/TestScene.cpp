@@ -86,8 +86,8 @@ bool writeSceneAssets(const std::string& dir) {
     blit(hero, solid(40, 10, kPurple), 32, 0);
     ok &= writePng(dir + "hero.png", hero);
     ok &= writeFile(dir + "hero.plist",
-                    sheetPlist({{"body.png", 0, 0, 30, 50, false}, {"arm.png", 32, 0, 40, 10, false}}, "hero.png",
-                               128, 64));
+                    sheetPlist({{"body.png", 0, 0, 30, 50, false}, {"arm.png", 32, 0, 40, 10, false}},
+                               "hero.png", 128, 64));
     ok &= writeFile(dir + "hero.json", std::string(kHeroJson));
     return ok;
 }
@@ -104,7 +104,9 @@ TestScene::TestScene() {
     m_scene = Scene::create();
     m_scene->retain();
     m_scene->addChild(LayerColor::create(Color4B(kBackground.r, kBackground.g, kBackground.b, 255)), -10);
-    auto probe = [this](const char* what, float x, float y, Rgba c) { m_probes.push_back({what, Vec2(x, y), c}); };
+    auto probe = [this](const char* what, float x, float y, Rgba c) {
+        m_probes.push_back({what, Vec2(x, y), c});
+    };
 
     // Row 1: pictures.
     Sprite* red = Sprite::create("red.png");
@@ -246,8 +248,9 @@ TestScene::TestScene() {
     slider->setMaximumValue(100);
     slider->setValue(50);
     slider->setPosition(830, 230);
-    slider->addHandler(Control::VALUE_CHANGED,
-                       [this](Control* c, Control::EventType) { sliderValues.push_back(slider->getValue()); });
+    slider->addHandler(Control::VALUE_CHANGED, [this](Control* c, Control::EventType) {
+        sliderValues.push_back(slider->getValue());
+    });
     m_scene->addChild(slider);
     probe("slider filled", 760, 230, kCyan);
     probe("slider track", 900, 230, kTrack);

@@ -1,6 +1,9 @@
 // Menus, scroll and table views, text, clipping with alpha, and the SDL2_mixer device.
 #include <SDL_mixer.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "RenderFixture.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/backend/sdl/SdlAudioDevice.h"
@@ -9,6 +12,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
+#include "engine/text/FontLibrary.h"
 #include "engine/text/LabelTTF.h"
 #include "engine/text/TextFieldTTF.h"
 #include "engine/ui/Menu.h"
@@ -46,7 +50,8 @@ TEST_F(WidgetTest, MenuActivatesTheItemUnderTheLiftedFingerAndAligns) {
     Clicks* clicks = new Clicks();
     Menu* menu = Menu::create();
     for (int tag = 0; tag < 3; ++tag) {
-        MenuItemImage* item = MenuItemImage::create("a.png", "b.png", clicks, ENGINE_MENU_SELECTOR(Clicks::clicked));
+        MenuItemImage* item =
+            MenuItemImage::create("a.png", "b.png", clicks, ENGINE_MENU_SELECTOR(Clicks::clicked));
         item->setTag(tag);
         menu->addChild(item);
     }
@@ -89,7 +94,9 @@ struct Rows : TableViewDataSource, TableViewDelegate {
     }
     unsigned numberOfCellsInTableView(TableView*) override { return count; }
     Size cellSizeForTable(TableView*) override { return Size(100, 40); }
-    void scrollViewDidScroll(ScrollView* v) override { scrolled.push_back(static_cast<long>(v->getContentOffset().y)); }
+    void scrollViewDidScroll(ScrollView* v) override {
+        scrolled.push_back(static_cast<long>(v->getContentOffset().y));
+    }
 };
 
 std::vector<int> shownTags(TableView* t) {
@@ -174,7 +181,8 @@ TEST_F(WidgetTest, ScrollViewClipsItsContainer) {
 
 TEST_F(WidgetTest, ClippingUsesTheStencilsAlphaAboveTheThreshold) {
     // Stencil picture: opaque left half, alpha 100 right half.
-    ASSERT_TRUE(writePng(dir() + "mask.png", split(60, 60, Rgba{255, 255, 255, 255}, Rgba{255, 255, 255, 100})));
+    ASSERT_TRUE(
+        writePng(dir() + "mask.png", split(60, 60, Rgba{255, 255, 255, 255}, Rgba{255, 255, 255, 100})));
     struct Case {
         float threshold;
         bool inverted;
@@ -203,7 +211,8 @@ TEST_F(WidgetTest, ClippingUsesTheStencilsAlphaAboveTheThreshold) {
 }
 
 TEST_F(WidgetTest, NineSliceKeepsItsOriginalSizeAndCorners) {
-    ASSERT_TRUE(writePng(dir() + "p.png", framed(30, 30, 10, Rgba{255, 255, 255, 255}, Rgba{0, 0, 255, 255})));
+    ASSERT_TRUE(
+        writePng(dir() + "p.png", framed(30, 30, 10, Rgba{255, 255, 255, 255}, Rgba{0, 0, 255, 255})));
     Scale9Sprite* s = Scale9Sprite::create("p.png");
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->getOriginalSize(), Size(30, 30));
@@ -241,7 +250,8 @@ TEST_F(WidgetTest, TextUsesFallbackFacesStrokeAndRealMetrics) {
     EXPECT_NEAR(stroked->getContentSize().width, latin + 4, 1);
     // An empty label has no size; dimensions are kept as given.
     EXPECT_EQ(LabelTTF::create("", "", 20)->getContentSize(), Size(0, 0));
-    EXPECT_EQ(LabelTTF::create("", "", 20, Size(50, 30), TextHAlignment::LEFT)->getContentSize(), Size(50, 30));
+    EXPECT_EQ(LabelTTF::create("", "", 20, Size(50, 30), TextHAlignment::LEFT)->getContentSize(),
+              Size(50, 30));
 }
 
 TEST_F(WidgetTest, TextFieldTakesInputMethodTextUntilALineFeed) {
@@ -263,15 +273,20 @@ TEST_F(WidgetTest, TextFieldTakesInputMethodTextUntilALineFeed) {
 }
 
 TEST(SdlAudioDeviceTest, PlaysMusicAndEffectsOnTheDummyDriver) {
+    // Headless, as in CI: with a desktop session SDL also reaches the session bus, whose library
+    // keeps allocations the leak checker would report.
+    const char* display = std::getenv("DISPLAY");
+    const std::string savedDisplay = display ? display : "";
+    unsetenv("DISPLAY");
     std::string pattern = (std::filesystem::temp_directory_path() / "audio_test_XXXXXX").string();
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     const std::string folder = std::string(mkdtemp(buf.data())) + "/";
     FileUtils::getInstance()->setSearchPaths({folder});
     // A short silent WAV, named like the game's sounds.
-    std::vector<std::uint8_t> wav = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-                                     16, 0, 0, 0, 1, 0, 1, 0, 0x22, 0x56, 0, 0, 0x44, 0xac, 0, 0, 2, 0, 16, 0,
-                                     'd', 'a', 't', 'a', 0, 0, 0, 0};
+    std::vector<std::uint8_t> wav = {
+        'R', 'I', 'F',  'F',  0, 0, 0,    0,    'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16,  0,   0, 0, 1, 0,
+        1,   0,   0x22, 0x56, 0, 0, 0x44, 0xac, 0,   0,   2,   0,   16,  0,   'd', 'a', 't', 'a', 0, 0, 0, 0};
     const std::uint32_t samples = 22050;
     wav.resize(wav.size() + samples * 2, 0);
     const std::uint32_t data = samples * 2, riff = 36 + data;
@@ -309,6 +324,31 @@ TEST(SdlAudioDeviceTest, PlaysMusicAndEffectsOnTheDummyDriver) {
     EXPECT_NE(AudioEngine::getInstance()->getNullDevice(), nullptr);
     FileUtils::destroyInstance();
     std::filesystem::remove_all(folder);
+    if (!savedDisplay.empty()) setenv("DISPLAY", savedDisplay.c_str(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+void maskBytes(unsigned char* b, unsigned long n) {
+    for (unsigned long i = 0; i < n; ++i) b[i] ^= 0x5a;
+}
+
+TEST_F(WidgetTest, FontFilesFromResourcesAreReadThroughTheDecodeHook) {
+    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", std::ios::binary);
+    if (!in) GTEST_SKIP() << "no monospaced face to try";
+    std::vector<std::uint8_t> font((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    maskBytes(font.data(), font.size());  // stored masked, like every resource
+    ASSERT_TRUE(writeFile(dir() + "mono.ttf", font));
+    FileUtils::getInstance()->setDecodeHook(&maskBytes);
+    const float narrow = LabelTTF::create("iiii", "mono.ttf", 20)->getContentSize().width;
+    const float wide = LabelTTF::create("WWWW", "mono.ttf", 20)->getContentSize().width;
+    const float proportional = LabelTTF::create("iiii", "", 20)->getContentSize().width;
+    FileUtils::getInstance()->setDecodeHook(nullptr);
+    EXPECT_NEAR(narrow, wide, 1.5) << "the monospaced file was used";
+    EXPECT_GT(narrow, proportional);
+    FontLibrary::getInstance().shutdown();  // forget the masked face for later tests
 }
 
 }  // namespace
