@@ -199,6 +199,10 @@ void SdlRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, std:
     m_xy.resize(vertexCount * 2);
     for (std::size_t i = 0; i < vertexCount; ++i) {
         toPixels(vertices[i].position, m_xy[2 * i], m_xy[2 * i + 1]);
+        // Whole pixels: SDL copies axis-aligned quads as integer rectangles, truncating each on its
+        // own, so neighbours sharing a fractional edge (nine-slice pieces) would leave a gap.
+        m_xy[2 * i] = std::round(m_xy[2 * i]);
+        m_xy[2 * i + 1] = std::round(m_xy[2 * i + 1]);
         touch(m_xy[2 * i], m_xy[2 * i + 1]);
     }
     SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
