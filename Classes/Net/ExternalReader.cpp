@@ -145,14 +145,16 @@ bool CExternalReader::ReadBody(google::protobuf::MessageLite& message) {
     if (!CheckBody("ReadBody", 125, 126)) return false;
     m_state = kStateHead0;
     const int length = static_cast<int>(m_bodyLength);
-    google::protobuf::io::CodedInputStream input(Front(), length);
-    message.Clear();
-    bool ok = message.MergePartialFromCodedStream(&input) && message.IsInitialized();
+    // Fast path: a whole, complete body decodes straight from the buffer.
+    bool ok = message.ParsePartialFromArray(Front(), length) && message.IsInitialized();
     if (!ok) {
-        m_error = kErrBadBody;
-    } else if (!input.ConsumedEntireMessage() || input.CurrentPosition() != length) {
-        m_error = kErrBodyNotConsumed;
-        ok = false;
+        // Tell a body that does not decode from one whose decoding stops before its end.
+        google::protobuf::io::CodedInputStream input(Front(), length);
+        message.Clear();
+        const bool decoded = message.MergePartialFromCodedStream(&input) && message.IsInitialized();
+        m_error = decoded && (!input.ConsumedEntireMessage() || input.CurrentPosition() != length)
+                      ? kErrBodyNotConsumed
+                      : kErrBadBody;
     }
     // Removed in every case, so the next header is read from the right place.
     Consume(m_bodyLength);

@@ -214,7 +214,8 @@ TEST_F(Connection, ConnectWhileConnectedReplacesTheConnection) {
 }
 
 TEST_F(Connection, RefusedConnectShowsOneBoxAndHidesTheBusyIndicator) {
-    ASSERT_TRUE(NetServer::ConnectServer("127.0.0.1", LoopbackPeer::closedPort()));
+    LoopbackPeer::RefusingPort refusing;
+    ASSERT_TRUE(NetServer::ConnectServer("127.0.0.1", refusing.port()));
     ASSERT_TRUE(stepUntil([&] { return !m_boxes.empty(); }));
     step(5);
     ASSERT_EQ(m_boxes.size(), 1u);
@@ -249,7 +250,9 @@ TEST_F(Connection, ServerClosingMidFrameShowsOneBoxThenLogsOff) {
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes[0], ENetMessageBox::kConnectionLost);
     EXPECT_FALSE(NetServer::isConnected());
-    EXPECT_TRUE(logged("RecvThread closed"));
+    // The receive thread logs its end after it has closed the connection.
+    EXPECT_TRUE(stepUntil([&] { return logged("RecvThread closed"); }));
+    EXPECT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(m_logOffs, 0);
     CMessageDispatch::getHinstance()->_onNetError(nullptr);  // the box's button
     EXPECT_EQ(m_logOffs, 1);

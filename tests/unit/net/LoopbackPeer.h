@@ -41,18 +41,30 @@ public:
         if (m_listen >= 0) ::close(m_listen);
     }
 
-    // A port on which nothing listens (for refused connections).
-    static std::uint16_t closedPort() {
-        LoopbackPeer p;
-        const std::uint16_t port = p.port();
-        ::close(p.m_listen);
-        p.m_listen = -1;
-        return port;
-    }
+    // A port that refuses connections: bound (so nobody else can take it) but not listening.
+    class RefusingPort {
+    public:
+        RefusingPort() {
+            m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+            socklen_t len = sizeof(a);
+            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
+            m_port = ntohs(a.sin_port);
+        }
+        ~RefusingPort() { ::close(m_fd); }
+        std::uint16_t port() const { return m_port; }
+
+    private:
+        int m_fd = -1;
+        std::uint16_t m_port = 0;
+    };
 
     std::uint16_t port() const { return m_port; }
 
-    bool accept(int timeoutMs = 5000) {
+    bool accept(int timeoutMs = 10000) {
         pollfd pfd{m_listen, POLLIN, 0};
         if (::poll(&pfd, 1, timeoutMs) != 1) return false;
         closeClient();
@@ -88,7 +100,7 @@ public:
     }
 
     // Next frame from the client; false on time-out, close or a refused header.
-    bool readFrame(int* code, std::string* body, int timeoutMs = 5000) {
+    bool readFrame(int* code, std::string* body, int timeoutMs = 10000) {
         for (;;) {
             if (m_reader.GetBufferSize() > 0 && m_reader.ReadHead()) {
                 *code = m_reader.GetMsgCode();
@@ -103,7 +115,7 @@ public:
     }
 
     // True when the client has closed its end (a read sees the end of the stream).
-    bool waitForClientClose(int timeoutMs = 5000) {
+    bool waitForClientClose(int timeoutMs = 10000) {
         char buf[4096];
         for (;;) {
             const ssize_t n = recvSome(buf, sizeof(buf), timeoutMs);

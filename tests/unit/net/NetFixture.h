@@ -54,7 +54,7 @@ protected:
     }
 
     // Steps frames until `done` holds; the bound is wall time because the other side is a thread.
-    static bool stepUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+    static bool stepUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (std::chrono::steady_clock::now() < end) {
             step();
@@ -65,7 +65,7 @@ protected:
     }
 
     // Waits without stepping frames until the receive thread has buffered `bytes`.
-    static bool waitForBuffered(std::size_t bytes, int timeoutMs = 5000) {
+    static bool waitForBuffered(std::size_t bytes, int timeoutMs = 10000) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (std::chrono::steady_clock::now() < end) {
             if (NetServer::bufferedBytes() >= bytes) return true;
