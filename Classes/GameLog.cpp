@@ -60,7 +60,8 @@ void setGameLogFileProvider(std::function<FILE*()> provider) {
 void CGameLog(const char* format, ...) {
     if (t_resolving) return;
     LogState& s = state();
-    resolveFile(s);
+    // No file: nothing at all, not even the formatting (the network logs every frame).
+    if (resolveFile(s) == nullptr) return;
 
     char line[1024];
     const std::string time = getSystemTimeString();
