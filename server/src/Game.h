@@ -196,6 +196,8 @@ private:
     void fillCharacter(const CharRow& ch, net_protocol::G2CCharacter* out);
     void sendCharacterUpdate(SessionId s, const CharRow& ch);
     void syncHero(Ctx& c, const CharRow& ch);
+    // Adds experience to a fighter after a battle, stores it and fills its before/after summary.
+    void grantExp(Ctx& c, CharRow& ch, std::int64_t exp, net_protocol::G2CQuestSummaryStart::CharSummary* summary);
     bool isHero(const CharRow& ch) const { return ch.templateId <= rules::kHeroTemplateMax; }
     bool inTeam(const RoleRow& role, int characterId) const;
     void collect(Ctx& c, int type, int itemId);

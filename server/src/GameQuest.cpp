@@ -101,6 +101,26 @@ int firstDamageSkill(const Tables& t) {
 
 // ---- fighters ----
 
+void Game::grantExp(Ctx& c, CharRow& ch, std::int64_t exp, G2CQuestSummaryStart::CharSummary* s) {
+    const rules::Stats before = rules::baseStats(m_tables, ch.templateId, ch.level, ch.star);
+    s->set_char_id(ch.id);
+    s->set_level(ch.level);
+    s->set_exp(clampI32(ch.exp));
+    s->set_hp(before.hp);
+    s->set_atk(before.atk);
+    s->set_def(before.def);
+    rules::addExp(m_tables, &ch.level, &ch.exp, exp);
+    const rules::Stats after = rules::baseStats(m_tables, ch.templateId, ch.level, ch.star);
+    s->set_level_end(ch.level);
+    s->set_exp_end(clampI32(ch.exp));
+    s->set_hp_end(after.hp);
+    s->set_atk_end(after.atk);
+    s->set_def_end(after.def);
+    m_store.saveCharacter(ch);
+    syncHero(c, ch);
+    sendCharacterUpdate(c.session.id, ch);
+}
+
 Fighter Game::characterFighter(const CharRow& ch, const std::string& heroName, int pos, bool mySide) {
     Fighter f;
     f.mySide = mySide;
@@ -458,24 +478,7 @@ void Game::onQuestSummaryStart(Ctx& c, const std::string& body) {
         if (role.team[slot] <= 0) continue;
         std::optional<CharRow> ch = m_store.character(role.team[slot]);
         if (!ch || ch->roleId != role.roleId) continue;
-        const rules::Stats before = rules::baseStats(m_tables, ch->templateId, ch->level, ch->star);
-        G2CQuestSummaryStart::CharSummary* s = reply.add_char_();
-        s->set_char_id(ch->id);
-        s->set_level(ch->level);
-        s->set_exp(clampI32(ch->exp));
-        s->set_hp(before.hp);
-        s->set_atk(before.atk);
-        s->set_def(before.def);
-        rules::addExp(m_tables, &ch->level, &ch->exp, exp + expExtra);
-        const rules::Stats after = rules::baseStats(m_tables, ch->templateId, ch->level, ch->star);
-        s->set_level_end(ch->level);
-        s->set_exp_end(clampI32(ch->exp));
-        s->set_hp_end(after.hp);
-        s->set_atk_end(after.atk);
-        s->set_def_end(after.def);
-        m_store.saveCharacter(*ch);
-        syncHero(c, *ch);
-        sendCharacterUpdate(c.session.id, *ch);
+        grantExp(c, *ch, exp + expExtra, reply.add_char_());
     }
 
     if (won && task->id == role.questReached) {
@@ -601,24 +604,7 @@ void Game::onPvp(Ctx& c, const std::string& body) {
     for (const Fighter& f : mine) {
         std::optional<CharRow> ch = m_store.character(f.characterId);
         if (!ch) continue;
-        const rules::Stats before = rules::baseStats(m_tables, ch->templateId, ch->level, ch->star);
-        G2CQuestSummaryStart::CharSummary* s = reply.add_char_summary();
-        s->set_char_id(ch->id);
-        s->set_level(ch->level);
-        s->set_exp(clampI32(ch->exp));
-        s->set_hp(before.hp);
-        s->set_atk(before.atk);
-        s->set_def(before.def);
-        rules::addExp(m_tables, &ch->level, &ch->exp, exp);
-        const rules::Stats after = rules::baseStats(m_tables, ch->templateId, ch->level, ch->star);
-        s->set_level_end(ch->level);
-        s->set_exp_end(clampI32(ch->exp));
-        s->set_hp_end(after.hp);
-        s->set_atk_end(after.atk);
-        s->set_def_end(after.def);
-        m_store.saveCharacter(*ch);
-        syncHero(c, *ch);
-        sendCharacterUpdate(c.session.id, *ch);
+        grantExp(c, *ch, exp, reply.add_char_summary());
     }
     sendRes(c);
     sendAp(c);
