@@ -3,6 +3,17 @@
 // constructor when the pointer is null. Constructing or destroying any T clears the pointer, so an
 // instance destroyed elsewhere (a scene released by the engine) unregisters itself and the next
 // getHinstance() builds a fresh one. Only getHinstance() registers an instance.
+//
+// Destroying an instance also tells the one process-wide hook (the message registry sets it), so
+// that a destroyed owner's registrations go with it. The hook gets the CSingleton<T> part's address.
+
+namespace singleton_detail {
+using DestroyedHook = void (*)(const void* singletonPart);
+inline DestroyedHook& destroyedHook() {
+  static DestroyedHook hook = nullptr;
+  return hook;
+}
+}  // namespace singleton_detail
 
 template <class T>
 class CSingleton {
@@ -20,7 +31,10 @@ class CSingleton {
 
  protected:
   CSingleton() { m_this = nullptr; }
-  ~CSingleton() { m_this = nullptr; }
+  ~CSingleton() {
+    m_this = nullptr;
+    if (singleton_detail::DestroyedHook hook = singleton_detail::destroyedHook()) hook(this);
+  }
   CSingleton(const CSingleton&) = delete;
   CSingleton& operator=(const CSingleton&) = delete;
 };

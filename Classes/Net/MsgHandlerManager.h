@@ -6,10 +6,12 @@
 //   mgr->Register<CPlayerDataManager, kMsgG2CInitData, net_protocol::G2CInitData>(this, &CPlayerDataManager::_onInitData);
 //   mgr->Register<CPlayerDataManager, kMsgP2CEnterGame>(this, &CPlayerDataManager::_onEnterGame);
 //
-// An owner that can be destroyed calls UnregisterOwner(this) in its destructor; a later instance then
-// registers again and receives the messages.
+// An owner derived from CSingleton<Owner> loses its registrations when it is destroyed; any other owner
+// that can be destroyed calls UnregisterOwner(this) in its destructor. A later instance then registers
+// again and receives the messages.
 
 #include <map>
+#include <type_traits>
 
 #include "GameLog.h"
 #include "Net/ExternalReader.h"
@@ -21,7 +23,18 @@ CExternalReader* GetReader();
 
 namespace msghandler_detail {
 constexpr const char* kSourceName = "Classes/Net/MsgHandlerManager";
+
+// The address the singleton's destruction reports: its CSingleton<Owner> part (not always at the
+// owner's own address when Owner has several bases). Other owners are known by their address.
+template <class Owner>
+const void* ownerKey(Owner* owner) {
+    if constexpr (std::is_base_of_v<CSingleton<Owner>, Owner>) {
+        return owner == nullptr ? nullptr : static_cast<const void*>(static_cast<CSingleton<Owner>*>(owner));
+    } else {
+        return owner;
+    }
 }
+}  // namespace msghandler_detail
 
 template <class Owner>
 struct SFunctionHolder0 {
@@ -39,6 +52,8 @@ public:
     virtual ~IMsgHandler() {}
     // The registering object, compared when its registrations are removed.
     virtual const void* GetOwner() const = 0;
+    // Its CSingleton part when it has one, else the same as GetOwner().
+    virtual const void* GetOwnerKey() const = 0;
 };
 
 // A message without body.
@@ -55,6 +70,7 @@ public:
 
     void Rebind(Owner* owner, Function function) {
         m_owner = owner;
+        m_ownerKey = msghandler_detail::ownerKey(owner);
         m_function = function;
     }
 
@@ -70,10 +86,12 @@ public:
     }
 
     const void* GetOwner() const override { return m_owner; }
+    const void* GetOwnerKey() const override { return m_ownerKey; }
 
 private:
     CodeT m_code;
     Owner* m_owner;
+    const void* m_ownerKey = nullptr;  // taken while the owner is alive
     Function m_function;
 };
 
@@ -91,6 +109,7 @@ public:
 
     void Rebind(Owner* owner, Function function) {
         m_owner = owner;
+        m_ownerKey = msghandler_detail::ownerKey(owner);
         m_function = function;
     }
 
@@ -107,17 +126,19 @@ public:
     }
 
     const void* GetOwner() const override { return m_owner; }
+    const void* GetOwnerKey() const override { return m_ownerKey; }
 
 private:
     CodeT m_code;
     Owner* m_owner;
+    const void* m_ownerKey = nullptr;  // taken while the owner is alive
     Function m_function;
 };
 
 template <typename CodeT, CodeT Min, CodeT Max>
 class CMsgHandlerManager : public CSingleton<CMsgHandlerManager<CodeT, Min, Max>> {
 public:
-    CMsgHandlerManager() = default;
+    CMsgHandlerManager() { singleton_detail::destroyedHook() = &CMsgHandlerManager::OnSingletonDestroyed; }
     // The handler objects live on (one per registration instance); only the map goes.
     ~CMsgHandlerManager() { m_handlers.clear(); }
 
@@ -150,7 +171,7 @@ public:
     int UnregisterOwner(const void* owner) {
         int removed = 0;
         for (auto it = m_handlers.begin(); it != m_handlers.end();) {
-            if (it->second != nullptr && it->second->GetOwner() == owner) {
+            if (it->second != nullptr && (it->second->GetOwner() == owner || it->second->GetOwnerKey() == owner)) {
                 it = m_handlers.erase(it);
                 ++removed;
             } else {
@@ -161,6 +182,11 @@ public:
     }
 
     bool IsRegistered(CodeT code) const { return m_handlers.count(code) != 0; }
+
+    // Any singleton's destruction: its registrations go (nothing while no registry exists).
+    static void OnSingletonDestroyed(const void* singletonPart) {
+        if (CMsgHandlerManager* self = CSingleton<CMsgHandlerManager>::m_this) self->UnregisterOwner(singletonPart);
+    }
 
     static bool InRange(CodeT code) { return code > Min && code < Max; }
 

@@ -141,6 +141,33 @@ TEST_F(Registry, DestroyedOwnerIsNeverCalledAndANewInstanceRegistersAgain) {
     EXPECT_EQ(again.got, (std::vector<std::string>{"bonus:2", "world"}));
 }
 
+// A singleton owner whose CSingleton part is not its first base, and that never unregisters itself.
+struct FirstBase {
+    virtual ~FirstBase() = default;
+    int padding[4] = {};
+};
+struct SingletonOwner : FirstBase, CSingleton<SingletonOwner> {
+    SingletonOwner() {
+        CGameMsgHandlerManager::getHinstance()->Register<SingletonOwner, kMsgG2CLoginBonus, net_protocol::G2CLoginBonus>(
+            this, &SingletonOwner::onBonus);
+    }
+    void onBonus(net_protocol::G2CLoginBonus& b) { got.push_back(b.count()); }
+    std::vector<int> got;
+};
+
+TEST_F(Registry, DestroyedSingletonOwnerLosesItsRegistrationsWithoutAsking) {
+    delete SingletonOwner::getHinstance();
+    EXPECT_FALSE(CGameMsgHandlerManager::getHinstance()->IsRegistered(kMsgG2CLoginBonus));
+    queueMsg(kMsgG2CLoginBonus, bonus(1));
+    deliverAll();  // would call into freed memory if the registration had stayed
+
+    SingletonOwner* again = SingletonOwner::getHinstance();
+    queueMsg(kMsgG2CLoginBonus, bonus(2));
+    deliverAll();
+    EXPECT_EQ(again->got, std::vector<int>{2});
+    delete again;
+}
+
 struct OutOfRangeOwner {
     void on(net_protocol::Empty&) { ++calls; }
     void onNone() { ++calls; }
