@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzServerCommon.h"
 #include "Game.h"
 #include "Store.h"
 #include "Tables.h"
@@ -31,26 +32,9 @@ public:
     void close(devserver::SessionId) override {}
 };
 
-class ManualClock : public devserver::Clock {
-public:
-    std::int64_t now() override { return t; }
-    std::int64_t t = 1700000000;
-};
-
-const devauth::Secret& secret() {
-    static const devauth::Secret s = devauth::Secret::fromKey("fuzz-secret-of-thirty-two-bytes!");
-    return s;
-}
-
-const devserver::Tables& tables() {
-    static const devserver::Tables* t = [] {
-        auto* loaded = new devserver::Tables();
-        std::vector<std::string> warnings;
-        loaded->load(DEVSERVER_FUZZ_CONFIG, &warnings);
-        return loaded;
-    }();
-    return *t;
-}
+using fuzzsrv::ManualClock;
+using fuzzsrv::secret;
+using fuzzsrv::tables;
 
 constexpr std::int64_t kMember = 1001;
 

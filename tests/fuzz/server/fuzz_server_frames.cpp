@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzServerCommon.h"
 #include "Game.h"
 #include "Net/ExternalReader.h"
 #include "Net/ExternalWriter.h"
@@ -49,26 +50,9 @@ public:
     std::set<SessionId> closed;
 };
 
-class ManualClock : public devserver::Clock {
-public:
-    std::int64_t now() override { return t; }
-    std::int64_t t = 1700000000;
-};
-
-const devauth::Secret& secret() {
-    static const devauth::Secret s = devauth::Secret::fromKey("fuzz-secret-of-thirty-two-bytes!");
-    return s;
-}
-
-const devserver::Tables& tables() {
-    static const devserver::Tables* t = [] {
-        auto* loaded = new devserver::Tables();
-        std::vector<std::string> warnings;
-        loaded->load(DEVSERVER_FUZZ_CONFIG, &warnings);
-        return loaded;
-    }();
-    return *t;
-}
+using fuzzsrv::ManualClock;
+using fuzzsrv::secret;
+using fuzzsrv::tables;
 
 // A client's frames, written as the client's writer writes them.
 class ClientStream {

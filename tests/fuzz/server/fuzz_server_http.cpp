@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "FuzzServerCommon.h"
 #include "Game.h"
 #include "Server.h"
 #include "Store.h"
@@ -37,10 +38,7 @@ void check(bool ok) {
     if (!ok) __builtin_trap();
 }
 
-const devauth::Secret& secret() {
-    static const devauth::Secret s = devauth::Secret::fromKey("fuzz-secret-of-thirty-two-bytes!");
-    return s;
-}
+using fuzzsrv::secret;
 
 constexpr std::int64_t kMember = 1001;
 
