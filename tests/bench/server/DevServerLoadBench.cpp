@@ -69,43 +69,8 @@ void runClient(int port, const devauth::Secret& secret, int index, Clock::time_p
     out->entered = true;
     out->enteredAt = std::chrono::duration<double>(Clock::now() - start).count();
 
-    C2GQuest q;
-    q.set_quest_id(progress.quest_id());
-    q.set_state(kQuestStateBattle1Start);
-    std::vector<G2CBattleAction::Drop> drops;
-    for (int guard = 0; guard < 8; ++guard) {
-        q.clear_drop();
-        for (const auto& d : drops) {
-            auto* p = q.add_drop();
-            p->set_random_id(d.random_id());
-            p->set_type(d.type());
-        }
-        c.send(kMsgC2GQuest, q);
-        G2CQuest answer;
-        if (!c.expect(kMsgG2CQuest, &answer, kWaitMs) || answer.result() != 0) return;
-        drops.clear();
-        for (const auto& t : answer.battle().turn())
-            for (const auto& a : t.action())
-                for (const auto& d : a.drop()) drops.push_back(d);
-        if (answer.next_state() == kQuestStateSummaryStart) break;
-        q.set_state(answer.next_state());
-    }
-    C2GQuestSummaryStart start2;
-    start2.set_quest_id(q.quest_id());
-    for (const auto& d : drops) {
-        auto* p = start2.add_drop();
-        p->set_random_id(d.random_id());
-        p->set_type(d.type());
-    }
-    c.send(kMsgC2GQuestSummaryStart, start2);
-    G2CQuestSummaryStart summary;
-    if (!c.expect(kMsgG2CQuestSummaryStart, &summary, kWaitMs) || summary.result() != 0) return;
-    C2GQuestSummaryEnd end;
-    end.set_quest_id(q.quest_id());
-    for (const auto& e : summary.item_extra()) end.add_item_extra_index(e.index());
-    c.send(kMsgC2GQuestSummaryEnd, end);
-    G2CQuestSummaryEnd ended;
-    if (!c.expect(kMsgG2CQuestSummaryEnd, &ended, kWaitMs) || ended.result() != 0) return;
+    int battles = 0;
+    if (!e2e::playWholeQuest(c, progress.quest_id(), kQuestStateBattle1Start, kWaitMs, &battles).empty()) return;
     out->quested = true;
     out->doneAt = std::chrono::duration<double>(Clock::now() - start).count();
 }

@@ -17,6 +17,7 @@ namespace {
 using namespace net_protocol;
 using e2e::DevServerProcess;
 using e2e::ProtoClient;
+using e2e::playWholeQuest;
 
 class TempDir {
 public:
@@ -142,51 +143,9 @@ TEST_F(DevserverE2E, APlayersSessionFromLoginToChallenge) {
     G2CGetQuest progress;
     alice.send(kMsgC2GGetQuest);
     ASSERT_TRUE(alice.expect(kMsgG2CGetQuest, &progress));
-    C2GQuest q;
-    q.set_quest_id(progress.quest_id());
-    q.set_state(progress.next_quest_state());
-    std::vector<G2CBattleAction::Drop> drops;
     int battles = 0;
-    for (int guard = 0; guard < 8; ++guard) {
-        q.clear_drop();
-        for (const auto& d : drops) {
-            auto* p = q.add_drop();
-            p->set_random_id(d.random_id());
-            p->set_type(d.type());
-        }
-        alice.send(kMsgC2GQuest, q);
-        G2CQuest answer;
-        ASSERT_TRUE(alice.expect(kMsgG2CQuest, &answer));
-        ASSERT_EQ(answer.result(), 0);
-        drops.clear();
-        if (answer.has_battle()) {
-            ++battles;
-            for (const auto& t : answer.battle().turn())
-                for (const auto& a : t.action())
-                    for (const auto& d : a.drop()) drops.push_back(d);
-        }
-        if (answer.next_state() == kQuestStateSummaryStart) break;
-        q.set_state(answer.next_state());
-    }
+    EXPECT_EQ(playWholeQuest(alice, progress.quest_id(), progress.next_quest_state(), 10000, &battles), "");
     EXPECT_EQ(battles, 3);
-    C2GQuestSummaryStart start;
-    start.set_quest_id(q.quest_id());
-    for (const auto& d : drops) {
-        auto* p = start.add_drop();
-        p->set_random_id(d.random_id());
-        p->set_type(d.type());
-    }
-    alice.send(kMsgC2GQuestSummaryStart, start);
-    G2CQuestSummaryStart summary;
-    ASSERT_TRUE(alice.expect(kMsgG2CQuestSummaryStart, &summary));
-    ASSERT_EQ(summary.result(), 0);
-    C2GQuestSummaryEnd end;
-    end.set_quest_id(q.quest_id());
-    for (const auto& e : summary.item_extra()) end.add_item_extra_index(e.index());
-    alice.send(kMsgC2GQuestSummaryEnd, end);
-    G2CQuestSummaryEnd ended;
-    ASSERT_TRUE(alice.expect(kMsgG2CQuestSummaryEnd, &ended));
-    EXPECT_EQ(ended.result(), 0);
     alice.send(kMsgC2GGetQuest);
     ASSERT_TRUE(alice.expect(kMsgG2CGetQuest, &progress));
     EXPECT_EQ(progress.current_quest_id(), 0);

@@ -14,6 +14,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "Net/MsgCodes.h"
+#include "NP_Client.pb.h"
 #include "deployment/Deployment.h"
 
 #ifndef DEVSERVER_BINARY
@@ -285,6 +287,62 @@ std::string httpExchange(int port, const std::string& request, int timeoutMs) {
     }
     ::close(fd);
     return response;
+}
+
+}  // namespace e2e
+
+namespace e2e {
+
+std::string playWholeQuest(ProtoClient& c, std::int32_t questId, std::int32_t firstState, int timeoutMs,
+                           int* battles) {
+    using namespace net_protocol;
+    *battles = 0;
+    C2GQuest q;
+    q.set_quest_id(questId);
+    q.set_state(static_cast<EQuestState>(firstState));
+    std::vector<G2CBattleAction::Drop> drops;
+    bool summary = false;
+    for (int guard = 0; guard < 8 && !summary; ++guard) {
+        q.clear_drop();
+        for (const auto& d : drops) {
+            auto* p = q.add_drop();
+            p->set_random_id(d.random_id());
+            p->set_type(d.type());
+        }
+        c.send(kMsgC2GQuest, q);
+        G2CQuest answer;
+        if (!c.expect(kMsgG2CQuest, &answer, timeoutMs)) return "no quest answer";
+        if (answer.result() != 0) return "quest result " + std::to_string(answer.result());
+        drops.clear();
+        if (answer.has_battle()) {
+            ++*battles;
+            for (const auto& t : answer.battle().turn())
+                for (const auto& a : t.action())
+                    for (const auto& d : a.drop()) drops.push_back(d);
+        }
+        summary = answer.next_state() == kQuestStateSummaryStart;
+        q.set_state(answer.next_state());
+    }
+    if (!summary) return "no summary after 8 requests";
+    C2GQuestSummaryStart start;
+    start.set_quest_id(questId);
+    for (const auto& d : drops) {
+        auto* p = start.add_drop();
+        p->set_random_id(d.random_id());
+        p->set_type(d.type());
+    }
+    c.send(kMsgC2GQuestSummaryStart, start);
+    G2CQuestSummaryStart first;
+    if (!c.expect(kMsgG2CQuestSummaryStart, &first, timeoutMs)) return "no summary start";
+    if (first.result() != 0) return "summary start result " + std::to_string(first.result());
+    C2GQuestSummaryEnd end;
+    end.set_quest_id(questId);
+    for (const auto& e : first.item_extra()) end.add_item_extra_index(e.index());
+    c.send(kMsgC2GQuestSummaryEnd, end);
+    G2CQuestSummaryEnd ended;
+    if (!c.expect(kMsgG2CQuestSummaryEnd, &ended, timeoutMs)) return "no summary end";
+    if (ended.result() != 0) return "summary end result " + std::to_string(ended.result());
+    return "";
 }
 
 }  // namespace e2e

@@ -63,6 +63,12 @@ private:
     std::deque<Frame> m_pending;
 };
 
+// Plays a whole quest as the client does: battles from `firstState` until the summary, each request
+// carrying the drops of the previous battle, then the two summary exchanges. Returns "" on success,
+// else what went wrong; `battles` counts the battles fought.
+std::string playWholeQuest(ProtoClient& c, std::int32_t questId, std::int32_t firstState, int timeoutMs,
+                           int* battles);
+
 // The devserver program, run for one test on free ports with its own folder.
 class DevServerProcess {
 public:
