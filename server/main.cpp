@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "src/Game.h"
 #include "src/Options.h"
@@ -62,7 +63,8 @@ int main(int argc, char** argv) {
     tables.load(options.configDir, &warnings);
     for (const std::string& w : warnings) logLine("config: " + w);
     if (tables.tasks().empty() || tables.roles().empty())
-        logLine("config: no quests or characters in " + options.configDir + "; most requests will be refused");
+        logLine("config: no quests or characters in " + options.configDir +
+                "; most requests will be refused");
 
     devserver::Store store;
     try {
@@ -71,6 +73,16 @@ int main(int argc, char** argv) {
     } catch (const devserver::DbError& e) {
         logLine(e.what());
         return 1;
+    }
+
+    if (!options.game.recordQuestDir.empty()) {
+        const std::string& dir = options.game.recordQuestDir;
+        makeParents(dir + "/");
+        struct stat st {};
+        if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || access(dir.c_str(), W_OK) != 0) {
+            logLine("--record-quest: not a writable folder: " + dir);
+            return 1;
+        }
     }
 
     devserver::Server server(options.server);
@@ -92,8 +104,9 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
 
-    const std::string ports = "gate=" + std::to_string(server.gatePort()) + " game=" +
-                              std::to_string(server.gamePort()) + " pay=" + std::to_string(server.payPort());
+    const std::string ports = "gate=" + std::to_string(server.gatePort()) +
+                              " game=" + std::to_string(server.gamePort()) +
+                              " pay=" + std::to_string(server.payPort());
     if (!options.readyFile.empty()) {
         const std::string tmp = options.readyFile + ".tmp";
         {

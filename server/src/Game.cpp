@@ -1,8 +1,12 @@
 #include "Game.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <ctime>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "GameInternal.h"
 #include "Net/MsgCodes.h"
@@ -135,7 +139,8 @@ void Game::onFrame(SessionId sid, std::int32_t code, const std::string& body) {
         flush();
     } catch (const BadRequest& e) {
         discard();
-        note("session " + std::to_string(sid) + ": code " + std::to_string(code) + ": " + e.what() + ", closing");
+        note("session " + std::to_string(sid) + ": code " + std::to_string(code) + ": " + e.what() +
+             ", closing");
         m_transport.close(sid);
     } catch (const std::exception& e) {
         // A database failure or stored data that no longer reads: nothing of the request is kept.
@@ -150,7 +155,8 @@ void Game::tick() {
     const std::int64_t now = m_clock.now();
     std::vector<SessionId> idle;
     for (auto& [sid, s] : m_sessions) {
-        if (s.phase == Phase::kConnected && now - s.connectedAt >= m_options.loginTimeoutSeconds) idle.push_back(sid);
+        if (s.phase == Phase::kConnected && now - s.connectedAt >= m_options.loginTimeoutSeconds)
+            idle.push_back(sid);
     }
     for (SessionId sid : idle) {
         note("session " + std::to_string(sid) + ": no login in time, closing");
@@ -203,8 +209,44 @@ void Game::flush() {
     out.swap(m_out);
     std::vector<SessionId> closing;
     closing.swap(m_closing);
-    for (const Outgoing& o : out) m_transport.send(o.session, o.code, o.body);
+    for (const Outgoing& o : out) {
+        if (o.code == kMsgG2CQuest && !m_options.recordQuestDir.empty()) recordQuest(o.session, o.body);
+        m_transport.send(o.session, o.code, o.body);
+    }
     for (SessionId s : closing) m_transport.close(s);
+}
+
+void Game::recordQuest(SessionId s, const std::string& body) {
+    const auto it = m_sessions.find(s);
+    const std::uint64_t roleId = it == m_sessions.end() ? 0 : it->second.roleId;
+    // The name is ours (role id and a count), never the client's; an existing file is never replaced.
+    const std::string prefix = m_options.recordQuestDir + "/quest-" + std::to_string(roleId) + "-";
+    int& next = m_recordNext[roleId];
+    for (int tries = 0; tries < 1000000; ++tries) {
+        const std::string path = prefix + std::to_string(++next) + ".bin";
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) {
+            note("quest answer not recorded: " + path + ": " + std::strerror(errno));
+            return;
+        }
+        std::size_t done = 0;
+        while (done < body.size()) {
+            const ssize_t w = ::write(fd, body.data() + done, body.size() - done);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) break;
+            done += static_cast<std::size_t>(w);
+        }
+        ::close(fd);
+        if (done != body.size()) {
+            ::unlink(path.c_str());
+            note("quest answer not recorded: " + path + ": write failed");
+        } else {
+            note("quest answer recorded: " + path);
+        }
+        return;
+    }
+    note("quest answer not recorded: no free name in " + m_options.recordQuestDir);
 }
 
 void Game::discard() {
@@ -224,7 +266,8 @@ void Game::kick(SessionId s, int noticeType, const std::string& text) {
 void Game::kickOtherSessions(SessionId keep, std::uint64_t roleId) {
     for (auto& [sid, other] : m_sessions) {
         if (sid == keep || other.roleId != roleId) continue;
-        note("session " + std::to_string(sid) + ": role " + std::to_string(roleId) + " entered elsewhere, kicked");
+        note("session " + std::to_string(sid) + ": role " + std::to_string(roleId) +
+             " entered elsewhere, kicked");
         other.roleId = 0;
         other.phase = Phase::kLoggedIn;
         kick(sid, kNoticeSignedInElsewhere, "signed in elsewhere");
@@ -248,9 +291,10 @@ void Game::onLogin(Ctx& c, const std::string& body) {
         return;
     }
     std::string member;
-    const bool valid = msg.member_id() > 0 &&
-                       devauth::verifyLoginToken(m_secret, msg.token(), m_clock.now(), m_options.tokenMaxAge, &member) &&
-                       member == std::to_string(msg.member_id());
+    const bool valid =
+        msg.member_id() > 0 &&
+        devauth::verifyLoginToken(m_secret, msg.token(), m_clock.now(), m_options.tokenMaxAge, &member) &&
+        member == std::to_string(msg.member_id());
     if (!valid) {
         note("session " + std::to_string(s.id) + ": login of member " + std::to_string(msg.member_id()) +
              " refused: bad token");
@@ -305,6 +349,7 @@ void Game::onCreateRole(Ctx& c, const std::string& body) {
         r.deckSize = r.itemBox = r.equipBox = rules::kStartBoxSize;
         r.scanDay = today();
         r.questReached = m_tables.firstTask();
+        r.guideStep = m_options.guideDone ? m_tables.guideStepCount() : 0;
         r.point = rules::kStartPoint;
         r.createdAt = r.lastLoginAt = now;
         r.roleId = m_store.insertRole(r);
@@ -323,7 +368,8 @@ void Game::onCreateRole(Ctx& c, const std::string& body) {
             mate.templateId = id;
             r.team[slot++] = m_store.insertCharacter(mate);
         }
-        for (const CharRow& ch : m_store.characters(r.roleId)) m_store.addCollection(r.roleId, 1, ch.templateId);
+        for (const CharRow& ch : m_store.characters(r.roleId))
+            m_store.addCollection(r.roleId, 1, ch.templateId);
         m_store.saveRole(r);
 
         // A welcome mail with three useful things, so the first attachment can be taken.
@@ -524,6 +570,8 @@ Game::PayStatus Game::onPaymentNotice(const devauth::PaymentNotice& notice, cons
     }
 }
 
-std::int64_t Game::gemsForPrice(double price) { return static_cast<std::int64_t>(std::llround(price * 10.0)); }
+std::int64_t Game::gemsForPrice(double price) {
+    return static_cast<std::int64_t>(std::llround(price * 10.0));
+}
 
 }  // namespace devserver

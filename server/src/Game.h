@@ -56,6 +56,8 @@ struct GameOptions {
     int maxSessions = 500;
     int loginTimeoutSeconds = 60;
     std::vector<Notice> notices;
+    bool guideDone = false;      // new roles start with the guide finished (tests, demos)
+    std::string recordQuestDir;  // when set, every quest answer's body is also written there
 };
 
 class Game {
@@ -76,7 +78,15 @@ public:
     bool maintenance() const { return m_options.maintenance; }
     int maxSessions() const { return m_options.maxSessions; }
 
-    enum class PayStatus { kCredited, kAlreadyCredited, kBadSignature, kExpired, kUnknownProduct, kNoRole, kFailed };
+    enum class PayStatus {
+        kCredited,
+        kAlreadyCredited,
+        kBadSignature,
+        kExpired,
+        kUnknownProduct,
+        kNoRole,
+        kFailed
+    };
     // A payment channel's notice (already decoded). Credits the gems of a known product once per order.
     PayStatus onPaymentNotice(const devauth::PaymentNotice& notice, const std::string& sign);
 
@@ -126,6 +136,7 @@ private:
     void sendToRole(std::uint64_t roleId, std::int32_t code, const google::protobuf::MessageLite& msg);
     void flush();
     void discard();
+    void recordQuest(SessionId s, const std::string& body);
     void kick(SessionId s, int noticeType, const std::string& text);
 
     // A body parses when it decodes and carries every required field.
@@ -197,7 +208,8 @@ private:
     void sendCharacterUpdate(SessionId s, const CharRow& ch);
     void syncHero(Ctx& c, const CharRow& ch);
     // Adds experience to a fighter after a battle, stores it and fills its before/after summary.
-    void grantExp(Ctx& c, CharRow& ch, std::int64_t exp, net_protocol::G2CQuestSummaryStart::CharSummary* summary);
+    void grantExp(Ctx& c, CharRow& ch, std::int64_t exp,
+                  net_protocol::G2CQuestSummaryStart::CharSummary* summary);
     bool isHero(const CharRow& ch) const { return ch.templateId <= rules::kHeroTemplateMax; }
     bool inTeam(const RoleRow& role, int characterId) const;
     void collect(Ctx& c, int type, int itemId);
@@ -207,8 +219,9 @@ private:
     bool takeItem(Ctx& c, int templateId, int count);
     bool giveEquip(Ctx& c, int templateId);
     int itemCount(const RoleRow& role, int templateId);
-    std::uint64_t mailTo(std::uint64_t roleId, int type, std::uint64_t senderId, const std::string& senderName,
-                         const std::string& content, const std::vector<std::pair<int, int>>& attachments);
+    std::uint64_t mailTo(std::uint64_t roleId, int type, std::uint64_t senderId,
+                         const std::string& senderName, const std::string& content,
+                         const std::vector<std::pair<int, int>>& attachments);
     void fillMail(const MailRow& m, net_protocol::Mail* out);
     void fillBuddy(const RoleRow& other, std::int64_t makeTime, net_protocol::G2CGetBuddyList::Buddy* out);
     void sendBuddyList(SessionId s, std::uint64_t roleId);
@@ -217,7 +230,8 @@ private:
     Fighter characterFighter(const CharRow& ch, const std::string& heroName, int pos, bool mySide);
     std::vector<Fighter> teamFighters(const RoleRow& role, bool mySide);
     std::vector<Fighter> monsterWave(const TaskInfo& task, int wave);
-    bool battleItems(Ctx& c, const google::protobuf::RepeatedField<std::int32_t>& ids, BattleItems* out, int* result);
+    bool battleItems(Ctx& c, const google::protobuf::RepeatedField<std::int32_t>& ids, BattleItems* out,
+                     int* result);
     bool reorderTeam(Ctx& c, const google::protobuf::RepeatedField<std::int32_t>& ids);
     void kickOtherSessions(SessionId keep, std::uint64_t roleId);
 
@@ -232,6 +246,7 @@ private:
     std::unordered_map<std::uint64_t, SessionId> m_online;  // role in the world -> its session
     std::vector<Outgoing> m_out;
     std::vector<SessionId> m_closing;
+    std::unordered_map<std::uint64_t, int> m_recordNext;  // role -> last number used for its recorded answers
 };
 
 }  // namespace devserver

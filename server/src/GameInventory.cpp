@@ -22,7 +22,7 @@ bool Game::inTeam(const RoleRow& role, int characterId) const {
 void Game::fillCharacter(const CharRow& ch, G2CCharacter* out) {
     std::uint64_t slots[5] = {0, 0, 0, 0, 0};
     std::vector<int> worn;
-    for (const EquipRow& e : m_store.equipsWornBy(ch.id)) {
+    for (const EquipRow& e : m_store.equipsWornBy(ch.roleId, ch.id)) {
         const EquipInfo* info = m_tables.equip(e.templateId);
         if (!info || info->slot < 0 || info->slot > 4) continue;
         slots[info->slot] = e.id;
@@ -233,8 +233,10 @@ void Game::onScanCharacter(Ctx& c, const std::string& body) {
         result = kScanDeckFull;
     } else if (msg.has_item_template_id()) {
         const ItemInfo* item = m_tables.item(msg.item_template_id());
-        if (!item || item->type != 3 || itemCount(c.role, item->id) < 1) result = kNotNow;
-        else boost = item->effect;
+        if (!item || item->type != 3 || itemCount(c.role, item->id) < 1)
+            result = kNotNow;
+        else
+            boost = item->effect;
     }
     int templateId = 0;
     if (result == kOk) {
@@ -283,10 +285,13 @@ void Game::onDismissCharacter(Ctx& c, const std::string& body) {
     if (msg.character_id_size() == 0 || msg.character_id_size() > rules::kMaxBoxSize) result = kNotPossible;
     for (int id : msg.character_id()) {
         if (result != kOk) break;
-        std::optional<CharRow> ch = m_store.character(id);
-        if (!ch || ch->roleId != c.role.roleId || !seen.insert(id).second || isHero(*ch)) result = kNotPossible;
-        else if (inTeam(c.role, id)) result = kSellInUse;
-        else chosen.push_back(*ch);
+        std::optional<CharRow> ch = m_store.character(c.role.roleId, id);
+        if (!ch || ch->roleId != c.role.roleId || !seen.insert(id).second || isHero(*ch))
+            result = kNotPossible;
+        else if (inTeam(c.role, id))
+            result = kSellInUse;
+        else
+            chosen.push_back(*ch);
     }
     if (result != kOk) {
         reply.set_result(result);
@@ -294,14 +299,14 @@ void Game::onDismissCharacter(Ctx& c, const std::string& body) {
         return;
     }
     for (const CharRow& ch : chosen) {
-        for (const EquipRow& e : m_store.equipsWornBy(ch.id)) {
+        for (const EquipRow& e : m_store.equipsWornBy(ch.roleId, ch.id)) {
             m_store.setEquipWearer(e.id, 0);
             G2CUpdateEquip up;
             up.set_equip_id(e.id);
             up.set_character_id(0);
             send(c.session.id, kMsgG2CUpdateEquip, up);
         }
-        m_store.deleteCharacter(ch.id);
+        m_store.deleteCharacter(ch.roleId, ch.id);
         c.role.gold += rules::dismissGold(ch.star, ch.level);
         G2CRemoveCharacter gone;
         gone.set_character_id(ch.id);
@@ -318,7 +323,7 @@ void Game::onCombineCharacter(Ctx& c, const std::string& body) {
     C2GCombineCharacter msg;
     if (!parse(body, &msg)) throw BadRequest("combine body does not parse");
     G2CCombineCharacter reply;
-    std::optional<CharRow> main = m_store.character(msg.character_id_main());
+    std::optional<CharRow> main = m_store.character(c.role.roleId, msg.character_id_main());
     int result = kOk;
     std::vector<CharRow> materials;
     std::vector<rules::Material> costed;
@@ -329,7 +334,7 @@ void Game::onCombineCharacter(Ctx& c, const std::string& body) {
         result = kComposeNoMaterial;
     } else {
         for (int id : msg.character_id_sub()) {
-            std::optional<CharRow> m = m_store.character(id);
+            std::optional<CharRow> m = m_store.character(c.role.roleId, id);
             if (!m || m->roleId != c.role.roleId || id == main->id || isHero(*m) || inTeam(c.role, id) ||
                 !seen.insert(id).second) {
                 result = kComposeBadMaterial;
@@ -348,14 +353,14 @@ void Game::onCombineCharacter(Ctx& c, const std::string& body) {
         return;
     }
     for (const CharRow& m : materials) {
-        for (const EquipRow& e : m_store.equipsWornBy(m.id)) {
+        for (const EquipRow& e : m_store.equipsWornBy(m.roleId, m.id)) {
             m_store.setEquipWearer(e.id, 0);
             G2CUpdateEquip up;
             up.set_equip_id(e.id);
             up.set_character_id(0);
             send(c.session.id, kMsgG2CUpdateEquip, up);
         }
-        m_store.deleteCharacter(m.id);
+        m_store.deleteCharacter(m.roleId, m.id);
         G2CRemoveCharacter gone;
         gone.set_character_id(m.id);
         send(c.session.id, kMsgG2CRemoveCharacter, gone);
@@ -377,7 +382,7 @@ void Game::onEvolveCharacter(Ctx& c, const std::string& body) {
     C2GEvolveCharacter msg;
     if (!parse(body, &msg)) throw BadRequest("evolve body does not parse");
     G2CEvolveCharacter reply;
-    std::optional<CharRow> ch = m_store.character(msg.character_id());
+    std::optional<CharRow> ch = m_store.character(c.role.roleId, msg.character_id());
     int result = kOk;
     const RoleInfo* info = ch ? m_tables.role(ch->templateId) : nullptr;
     const EvoInfo* recipe = ch ? m_tables.evo(ch->star) : nullptr;
@@ -440,12 +445,12 @@ void Game::onUpdateCharacterEquip(Ctx& c, const std::string& body) {
         reply.set_result(result);
         send(c.session.id, kMsgG2CUpdateCharacterEquip, reply);
     };
-    std::optional<CharRow> ch = m_store.character(msg.character_id());
+    std::optional<CharRow> ch = m_store.character(c.role.roleId, msg.character_id());
     if (!ch || ch->roleId != c.role.roleId) return refuse(kEquipNoCharacter);
     const int slot = msg.type();
 
     std::optional<EquipRow> current;
-    for (const EquipRow& e : m_store.equipsWornBy(ch->id)) {
+    for (const EquipRow& e : m_store.equipsWornBy(ch->roleId, ch->id)) {
         const EquipInfo* info = m_tables.equip(e.templateId);
         if (info && info->slot == slot) current = e;
     }
@@ -463,7 +468,7 @@ void Game::onUpdateCharacterEquip(Ctx& c, const std::string& body) {
             const bool fromOther = piece->characterId > 0;
             if (fromOther && current && m_store.unwornEquipCount(c.role.roleId) >= c.role.equipBox)
                 return refuse(kNoRoom);
-            if (fromOther) previousWearer = m_store.character(piece->characterId);
+            if (fromOther) previousWearer = m_store.character(c.role.roleId, piece->characterId);
             if (current) {
                 m_store.setEquipWearer(current->id, 0);
                 G2CUpdateEquip off;
@@ -534,7 +539,8 @@ void Game::onBuyItem(Ctx& c, const std::string& body) {
         result = kNotEnoughMoney;
     } else {
         const int owned = itemCount(c.role, info->id);
-        if (owned == 0 ? m_store.itemStackCount(c.role.roleId) >= c.role.itemBox : owned + count > rules::kMaxStack)
+        if (owned == 0 ? m_store.itemStackCount(c.role.roleId) >= c.role.itemBox
+                       : owned + count > rules::kMaxStack)
             result = kBuyBoxFull;
     }
     if (result == kOk) {
@@ -553,8 +559,10 @@ void Game::onSellItem(Ctx& c, const std::string& body) {
     G2CSellItem reply;
     const ItemInfo* info = m_tables.item(msg.item_template_id());
     int result = kOk;
-    if (!info || info->sellingPrice <= 0 || msg.count() < 1) result = kNotPossible;
-    else if (itemCount(c.role, info->id) < msg.count()) result = kSellInUse;
+    if (!info || info->sellingPrice <= 0 || msg.count() < 1)
+        result = kNotPossible;
+    else if (itemCount(c.role, info->id) < msg.count())
+        result = kSellInUse;
     if (result == kOk) {
         takeItem(c, info->id, msg.count());
         c.role.gold += info->sellingPrice * msg.count();
@@ -600,9 +608,12 @@ void Game::onBuyEquip(Ctx& c, const std::string& body) {
     const EquipInfo* info = m_tables.equip(msg.equip_template_id());
     std::int64_t* money = info ? wallet(c.role, info->moneyType) : nullptr;
     int result = kOk;
-    if (!info || info->quality == 0 || info->price <= 0 || !money) result = kNotPossible;
-    else if (m_store.unwornEquipCount(c.role.roleId) >= c.role.equipBox) result = kBuyBoxFull;
-    else if (*money < info->price) result = kNotEnoughMoney;
+    if (!info || info->quality == 0 || info->price <= 0 || !money)
+        result = kNotPossible;
+    else if (m_store.unwornEquipCount(c.role.roleId) >= c.role.equipBox)
+        result = kBuyBoxFull;
+    else if (*money < info->price)
+        result = kNotEnoughMoney;
     if (result == kOk) {
         *money -= info->price;
         c.roleDirty = true;
@@ -619,8 +630,10 @@ void Game::onSellEquip(Ctx& c, const std::string& body) {
     G2CSellEquip reply;
     std::optional<EquipRow> piece = m_store.equip(msg.equip_id());
     int result = kOk;
-    if (!piece || piece->roleId != c.role.roleId) result = kNotPossible;
-    else if (piece->characterId > 0) result = kSellInUse;
+    if (!piece || piece->roleId != c.role.roleId)
+        result = kNotPossible;
+    else if (piece->characterId > 0)
+        result = kSellInUse;
     if (result == kOk) {
         const EquipInfo* info = m_tables.equip(piece->templateId);
         m_store.deleteEquip(piece->id);
@@ -673,12 +686,17 @@ void Game::onUpdateTeam(Ctx& c, const std::string& body) {
                 if (slot == 0) result = kTeamLeader;
                 continue;
             }
-            std::optional<CharRow> ch = m_store.character(id);
-            if (!ch || ch->roleId != c.role.roleId) result = slot == 0 ? kTeamLeader : kTeamNotOwned;
-            else if (slot == 0 && !isHero(*ch)) result = kTeamLeader;
-            else if (slot > 0 && isHero(*ch)) result = kTeamLeader;
-            else if (!seen.insert(id).second) result = kTeamDuplicate;
-            else team[slot] = id;
+            std::optional<CharRow> ch = m_store.character(c.role.roleId, id);
+            if (!ch || ch->roleId != c.role.roleId)
+                result = slot == 0 ? kTeamLeader : kTeamNotOwned;
+            else if (slot == 0 && !isHero(*ch))
+                result = kTeamLeader;
+            else if (slot > 0 && isHero(*ch))
+                result = kTeamLeader;
+            else if (!seen.insert(id).second)
+                result = kTeamDuplicate;
+            else
+                team[slot] = id;
         }
     }
     reply.set_result(result);

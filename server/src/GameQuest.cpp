@@ -82,8 +82,9 @@ void endRun(RoleRow& role) {
 template <class Picks>
 void recordPicks(RunState& run, const Picks& picks) {
     for (const auto& p : picks) {
-        const auto it = std::find_if(run.released.begin(), run.released.end(),
-                                     [&](const Drop& d) { return d.id == p.random_id() && d.type == p.type(); });
+        const auto it = std::find_if(run.released.begin(), run.released.end(), [&](const Drop& d) {
+            return d.id == p.random_id() && d.type == p.type();
+        });
         if (it == run.released.end()) continue;
         run.picked.push_back(*it);
         run.released.erase(it);
@@ -132,16 +133,25 @@ Fighter Game::characterFighter(const CharRow& ch, const std::string& heroName, i
     const RoleInfo* info = m_tables.role(ch.templateId);
     f.name = isHero(ch) ? heroName : (info ? info->name : std::string());
     std::vector<int> worn;
-    for (const EquipRow& e : m_store.equipsWornBy(ch.id)) {
+    for (const EquipRow& e : m_store.equipsWornBy(ch.roleId, ch.id)) {
         const EquipInfo* q = m_tables.equip(e.templateId);
         if (!q) continue;
         worn.push_back(e.templateId);
         switch (q->slot) {
-            case kEquipTypeHelmet: f.helmet = e.templateId; break;
-            case kEquipTypeChest: f.chest = e.templateId; break;
-            case kEquipTypePants: f.pants = e.templateId; break;
-            case kEquipTypeWeapon: f.weapon = e.templateId; break;
-            default: break;
+            case kEquipTypeHelmet:
+                f.helmet = e.templateId;
+                break;
+            case kEquipTypeChest:
+                f.chest = e.templateId;
+                break;
+            case kEquipTypePants:
+                f.pants = e.templateId;
+                break;
+            case kEquipTypeWeapon:
+                f.weapon = e.templateId;
+                break;
+            default:
+                break;
         }
     }
     const rules::Stats base = rules::baseStats(m_tables, ch.templateId, ch.level, ch.star);
@@ -165,7 +175,7 @@ std::vector<Fighter> Game::teamFighters(const RoleRow& role, bool mySide) {
     for (int slot = 0; slot < rules::kTeamSize; ++slot) {
         const int id = role.team[slot];
         if (id <= 0) continue;
-        std::optional<CharRow> ch = m_store.character(id);
+        std::optional<CharRow> ch = m_store.character(role.roleId, id);
         if (!ch || ch->roleId != role.roleId) continue;
         out.push_back(characterFighter(*ch, role.name, slot, mySide));
     }
@@ -217,8 +227,8 @@ bool Game::battleItems(Ctx& c, const google::protobuf::RepeatedField<std::int32_
     }
     for (int id : ids) {
         const ItemInfo* info = m_tables.item(id);
-        if (!info || (info->type != 0 && info->type != 2) || itemCount(c.role, id) < 1 || !seen.insert(id).second ||
-            !functions.insert(info->function).second) {
+        if (!info || (info->type != 0 && info->type != 2) || itemCount(c.role, id) < 1 ||
+            !seen.insert(id).second || !functions.insert(info->function).second) {
             *result = kNotNow;
             return false;
         }
@@ -297,8 +307,8 @@ void Game::onQuest(Ctx& c, const std::string& body) {
     RoleRow& role = c.role;
     const bool sameRun = role.curQuest == task->id;
 
-    const bool battleState =
-        state == kQuestStateBattle1Start || state == kQuestStateBattle2Start || state == kQuestStateBattle3Start;
+    const bool battleState = state == kQuestStateBattle1Start || state == kQuestStateBattle2Start ||
+                             state == kQuestStateBattle3Start;
     if (battleState && sameRun && role.curState == state && !role.runBattle.empty()) {
         // The client resumes a battle it has not finished showing: the same battle again.
         G2CQuest again;
@@ -341,8 +351,10 @@ void Game::onQuest(Ctx& c, const std::string& body) {
 
     refreshAp(role);
     c.roleDirty = true;
-    if (state == kQuestStateBattle1Start && role.ap + role.apBuff < task->needAction) return refuse(kQuestNoAp);
-    std::optional<CharRow> hero = role.team[0] > 0 ? m_store.character(role.team[0]) : std::nullopt;
+    if (state == kQuestStateBattle1Start && role.ap + role.apBuff < task->needAction)
+        return refuse(kQuestNoAp);
+    std::optional<CharRow> hero =
+        role.team[0] > 0 ? m_store.character(role.roleId, role.team[0]) : std::nullopt;
     if (!hero || hero->roleId != role.roleId || !isHero(*hero)) return refuse(kQuestTeam);
     BattleItems items;
     int itemResult = kOk;
@@ -369,8 +381,9 @@ void Game::onQuest(Ctx& c, const std::string& body) {
     const int wave = (state - 1) / 2;
     const std::vector<Fighter> mine = teamFighters(role, true);
     const std::vector<Fighter> theirs = monsterWave(*task, wave);
-    const std::uint64_t seed = mixSeed({m_options.seed, role.roleId, static_cast<std::uint64_t>(role.runSeq++),
-                                        static_cast<std::uint64_t>(task->id), static_cast<std::uint64_t>(wave)});
+    const std::uint64_t seed =
+        mixSeed({m_options.seed, role.roleId, static_cast<std::uint64_t>(role.runSeq++),
+                 static_cast<std::uint64_t>(task->id), static_cast<std::uint64_t>(wave)});
     BattleOutcome outcome = resolveBattle(m_tables, mine, theirs, items, seed, task->id, wave);
 
     // Every fallen monster may leave a drop: gold, experience or one of the task's 24 item kinds.
@@ -425,7 +438,8 @@ void Game::onQuestSummaryStart(Ctx& c, const std::string& body) {
     RoleRow& role = c.role;
     G2CQuestSummaryStart reply;
     const TaskInfo* task = m_tables.task(msg.quest_id());
-    if (task && role.curQuest == task->id && role.curState == kQuestStateSummaryStart && !role.runSummary.empty()) {
+    if (task && role.curQuest == task->id && role.curState == kQuestStateSummaryStart &&
+        !role.runSummary.empty()) {
         G2CQuestSummaryStart again;
         if (!again.ParseFromString(role.runSummary)) throw DbError("stored summary does not parse");
         send(c.session.id, kMsgG2CQuestSummaryStart, again);
@@ -476,7 +490,7 @@ void Game::onQuestSummaryStart(Ctx& c, const std::string& body) {
     role.gold += gold + goldExtra;
     for (int slot = 0; slot < rules::kTeamSize; ++slot) {
         if (role.team[slot] <= 0) continue;
-        std::optional<CharRow> ch = m_store.character(role.team[slot]);
+        std::optional<CharRow> ch = m_store.character(role.roleId, role.team[slot]);
         if (!ch || ch->roleId != role.roleId) continue;
         grantExp(c, *ch, exp + expExtra, reply.add_char_());
     }
@@ -532,7 +546,8 @@ void Game::onQuestSummaryEnd(Ctx& c, const std::string& body) {
         chosen.insert(index);
     }
     for (const Drop& d : run.extra)
-        if (chosen.count(d.id)) giveItem(c, rules::dropItem(m_tables, *task, d.type), d.count, kMailTypeQuest);
+        if (chosen.count(d.id))
+            giveItem(c, rules::dropItem(m_tables, *task, d.type), d.count, kMailTypeQuest);
     endRun(role);
     c.roleDirty = true;
     reply.set_result(kOk);
@@ -550,14 +565,16 @@ void Game::onPvp(Ctx& c, const std::string& body) {
         reply.set_result(result);
         send(c.session.id, kMsgG2CPVP, reply);
     };
-    std::optional<RoleRow> opponent = msg.role_id() != role.roleId ? m_store.role(msg.role_id()) : std::nullopt;
+    std::optional<RoleRow> opponent =
+        msg.role_id() != role.roleId ? m_store.role(msg.role_id()) : std::nullopt;
     if (!opponent) return refuse(kPvpNoOpponent);
     std::vector<Fighter> theirs = teamFighters(*opponent, false);
     if (theirs.empty()) return refuse(kPvpNoOpponent);
     refreshAp(role);
     c.roleDirty = true;
     if (role.ap + role.apBuff < rules::kPvpApCost) return refuse(kPvpNoAp);
-    std::optional<CharRow> hero = role.team[0] > 0 ? m_store.character(role.team[0]) : std::nullopt;
+    std::optional<CharRow> hero =
+        role.team[0] > 0 ? m_store.character(role.roleId, role.team[0]) : std::nullopt;
     if (!hero || hero->roleId != role.roleId) return refuse(kNotNow);
     BattleItems items;
     int itemResult = kOk;
@@ -575,8 +592,9 @@ void Game::onPvp(Ctx& c, const std::string& body) {
     for (int id : msg.item_template_id()) takeItem(c, id, 1);
 
     const std::vector<Fighter> mine = teamFighters(role, true);
-    const std::uint64_t seed = mixSeed({m_options.seed, role.roleId, static_cast<std::uint64_t>(role.runSeq++),
-                                        opponent->roleId, 0x50565000ull});
+    const std::uint64_t seed =
+        mixSeed({m_options.seed, role.roleId, static_cast<std::uint64_t>(role.runSeq++), opponent->roleId,
+                 0x50565000ull});
     const BattleOutcome outcome = resolveBattle(m_tables, mine, theirs, items, seed, 0, 0);
 
     std::int64_t gold = 30 * opponent->level + 50;
@@ -602,7 +620,7 @@ void Game::onPvp(Ctx& c, const std::string& body) {
     role.gold += gold;
 
     for (const Fighter& f : mine) {
-        std::optional<CharRow> ch = m_store.character(f.characterId);
+        std::optional<CharRow> ch = m_store.character(role.roleId, f.characterId);
         if (!ch) continue;
         grantExp(c, *ch, exp, reply.add_char_summary());
     }

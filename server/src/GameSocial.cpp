@@ -23,9 +23,9 @@ struct AchieveRule {
     int value;
 };
 constexpr AchieveRule kAchieveRules[] = {
-    {1, Goal::kWinBattle, 1},  {2, Goal::kClearCity, 1},   {3, Goal::kClearCity, 2}, {4, Goal::kClearCity, 3},
-    {5, Goal::kTeamFull, 5},   {6, Goal::kCompanions, 20}, {7, Goal::kEvolve, 1},    {8, Goal::kLevel, 20},
-    {9, Goal::kLevel, 50},     {10, Goal::kFriends, 5},
+    {1, Goal::kWinBattle, 1}, {2, Goal::kClearCity, 1},   {3, Goal::kClearCity, 2}, {4, Goal::kClearCity, 3},
+    {5, Goal::kTeamFull, 5},  {6, Goal::kCompanions, 20}, {7, Goal::kEvolve, 1},    {8, Goal::kLevel, 20},
+    {9, Goal::kLevel, 50},    {10, Goal::kFriends, 5},
 };
 
 double distanceMetres(double lat1, double lon1, double lat2, double lon2) {
@@ -42,8 +42,9 @@ double distanceMetres(double lat1, double lon1, double lat2, double lon2) {
 
 // ---- mail ----
 
-std::uint64_t Game::mailTo(std::uint64_t roleId, int type, std::uint64_t senderId, const std::string& senderName,
-                           const std::string& content, const std::vector<std::pair<int, int>>& attachments) {
+std::uint64_t Game::mailTo(std::uint64_t roleId, int type, std::uint64_t senderId,
+                           const std::string& senderName, const std::string& content,
+                           const std::vector<std::pair<int, int>>& attachments) {
     // Three attachments per mail; more make more mails.
     std::uint64_t last = 0;
     std::size_t next = 0;
@@ -218,15 +219,18 @@ void Game::fillBuddy(const RoleRow& other, std::int64_t makeTime, G2CGetBuddyLis
     out->set_buddy_count(m_store.buddyCount(other.roleId));
     out->set_pvp_total_count(other.pvpTotal);
     out->set_pvp_win_count(other.pvpWin);
-    out->set_last_login_day(static_cast<std::int32_t>(std::max<std::int64_t>(0, (m_clock.now() - other.lastLoginAt) / 86400)));
+    out->set_last_login_day(
+        static_cast<std::int32_t>(std::max<std::int64_t>(0, (m_clock.now() - other.lastLoginAt) / 86400)));
 }
 
 void Game::sendBuddyList(SessionId s, std::uint64_t roleId) {
     G2CGetBuddyList list;
     for (const BuddyRow& b : m_store.buddies(roleId))
-        if (std::optional<RoleRow> other = m_store.role(b.roleId)) fillBuddy(*other, b.makeTime, list.add_buddy_data());
+        if (std::optional<RoleRow> other = m_store.role(b.roleId))
+            fillBuddy(*other, b.makeTime, list.add_buddy_data());
     for (const BuddyRow& b : m_store.applicationsTo(roleId))
-        if (std::optional<RoleRow> other = m_store.role(b.roleId)) fillBuddy(*other, b.makeTime, list.add_apply_data());
+        if (std::optional<RoleRow> other = m_store.role(b.roleId))
+            fillBuddy(*other, b.makeTime, list.add_apply_data());
     send(s, kMsgG2CGetBuddyList, list);
 }
 
@@ -242,7 +246,8 @@ void Game::onDeleteBuddy(Ctx& c, const std::string& body) {
     if (!parse(body, &msg)) throw BadRequest("delete buddy body does not parse");
     G2CDeleteBuddy reply;
     // The answer names the removed buddy; 0 tells the client that nothing was removed.
-    const bool removed = msg.buddy_role_id() != 0 && m_store.removeBuddies(c.role.roleId, msg.buddy_role_id());
+    const bool removed =
+        msg.buddy_role_id() != 0 && m_store.removeBuddies(c.role.roleId, msg.buddy_role_id());
     reply.set_buddy_role_id(removed ? msg.buddy_role_id() : 0);
     send(c.session.id, kMsgG2CDeleteBuddy, reply);
     if (removed) pushBuddyList(msg.buddy_role_id());
@@ -254,12 +259,18 @@ void Game::onApplyBuddy(Ctx& c, const std::string& body) {
     G2CApplyBuddy reply;
     const std::uint64_t other = msg.buddy_role_id();
     int result = kOk;
-    if (other == c.role.roleId) result = kBuddySelf;
-    else if (!m_store.role(other)) result = kNotNow;
-    else if (m_store.isBuddy(c.role.roleId, other)) result = kBuddyAlready;
-    else if (m_store.buddyCount(c.role.roleId) >= rules::kMaxFriends) result = kBuddyMyListFull;
-    else if (m_store.buddyCount(other) >= rules::kMaxFriends) result = kBuddyTheirListFull;
-    else if (m_store.hasApplication(c.role.roleId, other)) result = kAlreadyDone;
+    if (other == c.role.roleId)
+        result = kBuddySelf;
+    else if (!m_store.role(other))
+        result = kNotNow;
+    else if (m_store.isBuddy(c.role.roleId, other))
+        result = kBuddyAlready;
+    else if (m_store.buddyCount(c.role.roleId) >= rules::kMaxFriends)
+        result = kBuddyMyListFull;
+    else if (m_store.buddyCount(other) >= rules::kMaxFriends)
+        result = kBuddyTheirListFull;
+    else if (m_store.hasApplication(c.role.roleId, other))
+        result = kAlreadyDone;
     if (result == kOk) {
         if (m_store.hasApplication(other, c.role.roleId)) {
             // Both asked: they are friends.
@@ -281,10 +292,14 @@ void Game::onAcceptBuddy(Ctx& c, const std::string& body) {
     G2CAcceptBuddy reply;
     const std::uint64_t other = msg.buddy_role_id();
     int result = kOk;
-    if (!m_store.hasApplication(other, c.role.roleId)) result = kNotNow;
-    else if (m_store.isBuddy(c.role.roleId, other)) result = kBuddyAlready;
-    else if (m_store.buddyCount(c.role.roleId) >= rules::kMaxFriends) result = kBuddyMyListFull;
-    else if (m_store.buddyCount(other) >= rules::kMaxFriends) result = kBuddyTheirListFull;
+    if (!m_store.hasApplication(other, c.role.roleId))
+        result = kNotNow;
+    else if (m_store.isBuddy(c.role.roleId, other))
+        result = kBuddyAlready;
+    else if (m_store.buddyCount(c.role.roleId) >= rules::kMaxFriends)
+        result = kBuddyMyListFull;
+    else if (m_store.buddyCount(other) >= rules::kMaxFriends)
+        result = kBuddyTheirListFull;
     if (result == kOk) {
         m_store.removeApplication(other, c.role.roleId);
         m_store.removeApplication(c.role.roleId, other);
@@ -329,7 +344,8 @@ void Game::onGetRankingList(Ctx& c, const std::string& body) {
         row->set_rank(++place);
         for (int id : r.team) {
             if (id <= 0) continue;
-            if (std::optional<CharRow> ch = m_store.character(id)) row->add_char_template_id(ch->templateId);
+            if (std::optional<CharRow> ch = m_store.character(r.roleId, id))
+                row->add_char_template_id(ch->templateId);
         }
     }
     send(c.session.id, kMsgG2CGetRankingList, list);
@@ -363,7 +379,8 @@ void Game::onGetLoginBonus(Ctx& c, const std::string&) {
     send(c.session.id, kMsgG2CLoginBonus, bonus);
     if (days > 0) {
         const LoginAwardInfo& award = m_tables.loginAwards()[static_cast<std::size_t>(count - 1)];
-        if (const int item = m_tables.itemByIcon(award.icon)) giveItem(c, item, std::max(award.count, 1), kMailTypeLogin);
+        if (const int item = m_tables.itemByIcon(award.icon))
+            giveItem(c, item, std::max(award.count, 1), kMailTypeLogin);
     }
     role.bonusDay = today();
     role.bonusCount = count;
@@ -396,11 +413,13 @@ void Game::checkAchievements(Ctx& c) {
             case Goal::kClearCity: {
                 const int last = m_tables.lastTaskOfCity(rule.value);
                 const TaskInfo* t = m_tables.task(last);
-                done = last > 0 && (role.questReached > last || (t && role.questReached == last && role.questCount >= t->turn));
+                done = last > 0 && (role.questReached > last ||
+                                    (t && role.questReached == last && role.questCount >= t->turn));
                 break;
             }
             case Goal::kTeamFull:
-                done = std::count_if(role.team.begin(), role.team.end(), [](int id) { return id > 0; }) >= rule.value;
+                done = std::count_if(role.team.begin(), role.team.end(), [](int id) { return id > 0; }) >=
+                       rule.value;
                 break;
             case Goal::kCompanions:
                 done = m_store.characterCount(role.roleId) - 1 >= rule.value;
@@ -440,8 +459,10 @@ void Game::onGetAchievementBonus(Ctx& c, const std::string& body) {
     std::set<int> ids;
     for (int id : msg.achievement_id()) {
         const auto it = reached.find(id);
-        if (it == reached.end()) result = kAchieveNotReached;
-        else if (it->second || !ids.insert(id).second) result = kAchieveClaimed;
+        if (it == reached.end())
+            result = kAchieveNotReached;
+        else if (it->second || !ids.insert(id).second)
+            result = kAchieveClaimed;
         if (result != kOk) break;
     }
     if (result == kOk) {

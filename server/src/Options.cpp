@@ -50,9 +50,12 @@ std::vector<std::string> split(const std::string& s, char sep) {
 
 std::string defaultDatabasePath() {
     std::string base;
-    if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state == '/') base = state;
-    else if (const char* home = std::getenv("HOME"); home && *home) base = std::string(home) + "/.local/state";
-    else return "devserver.sqlite";
+    if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state == '/')
+        base = state;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = std::string(home) + "/.local/state";
+    else
+        return "devserver.sqlite";
     return base + "/cardgame/devserver.sqlite";
 }
 
@@ -88,27 +91,40 @@ std::string helpText() {
     t += "  --seed N               seed of battles, drops and rewards (default 1)\n";
     t += "  --token-max-age SEC    oldest channel login token accepted (default 3600)\n";
     t += "  --ap-regen SEC         seconds per regained action point (default 300)\n";
+    t += "  --guide-done           new roles start with the tutorial guide finished (guide step = the "
+         "number\n";
+    t += "                         of guide steps); without it a new role starts at step 0\n";
+    t += "  --record-quest DIR     write the body of every quest answer (6300601) sent to a new file\n";
+    t += "                         DIR/quest-<role id>-<n>.bin (n counts up from 1; existing files are "
+         "kept);\n";
+    t += "                         \"client --replay FILE\" plays one back. DIR is created if missing\n";
     t += "  --notice IMAGE_URL CONTENT_URL\n";
     t += "                         a server notice sent to every player entering the world (repeatable)\n";
     t += "  --secret-file FILE     the development secret (default: $CARDGAME_DEV_SECRET_FILE, else\n";
-    t += "                         ${XDG_CONFIG_HOME:-~/.config}/cardgame/dev-secret; created 0600 if missing)\n";
+    t += "                         ${XDG_CONFIG_HOME:-~/.config}/cardgame/dev-secret; created 0600 if "
+         "missing)\n";
     t += "  --ready-file FILE      once listening, write \"gate=N game=N pay=N\" to FILE\n";
     t += "  --quiet                log only start, stop and errors\n";
     t += "  --help                 this text\n";
     t += "\n";
-    t += "Channel login: C2PLoginVostrik carries member_id and a token \"<member>:<issued>:<hmac>\" made with\n";
+    t += "Channel login: C2PLoginVostrik carries member_id and a token \"<member>:<issued>:<hmac>\" made "
+         "with\n";
     t += "the development secret (tools/devauth, shared with the desktop host). A missing, expired or\n";
     t += "forged token is answered with P2CKick and the connection closes.\n";
     t += "\n";
     t += "Payment notice (the channel's server-to-server report of a completed purchase):\n";
-    t += std::string("  POST ") + devauth::kPaymentNoticePath + " HTTP/1.1 on the payment notice port, with the form body\n";
+    t += std::string("  POST ") + devauth::kPaymentNoticePath +
+         " HTTP/1.1 on the payment notice port, with the form body\n";
     t += "  member_id=..&order_id=..&product=..&price=..&extra=..&ts=..&sign=..\n";
-    t += "  (values percent-encoded; sign = hex HMAC-SHA256 under the development secret of \"pay:\" and each\n";
+    t += "  (values percent-encoded; sign = hex HMAC-SHA256 under the development secret of \"pay:\" and "
+         "each\n";
     t += "  of member_id, order_id, product, price, extra, ts written as \"<length>:<bytes>;\"; price as\n";
     t += "  \"%.2f\"; ts in seconds, at most " + std::to_string(devauth::kPaymentNoticeMaxAge) +
          " s old). The product must be a gem pack of gem.xml by\n";
-    t += "  name at its price; the member's role is credited ten gems per unit of price, once per order_id.\n";
-    t += "  Answer: 200 \"success\" (also for an order credited before), otherwise 4xx/5xx \"fail: <why>\".\n";
+    t +=
+        "  name at its price; the member's role is credited ten gems per unit of price, once per order_id.\n";
+    t +=
+        "  Answer: 200 \"success\" (also for an order credited before), otherwise 4xx/5xx \"fail: <why>\".\n";
     t += "  devauth::sendPaymentNotice() sends it. C2GTempAddRes credits nothing: it only makes the server\n";
     t += "  send the balance already credited (G2CUpdateRes).\n";
     t += "\n";
@@ -138,7 +154,8 @@ bool parseOptions(int argc, const char* const* argv, Options* o, std::string* er
             std::string v;
             if (!value(&v)) return false;
             if (!toInt(v, lo, hi, out)) {
-                *error = arg + ": not a number from " + std::to_string(lo) + " to " + std::to_string(hi) + ": " + v;
+                *error = arg + ": not a number from " + std::to_string(lo) + " to " + std::to_string(hi) +
+                         ": " + v;
                 return false;
             }
             return true;
@@ -151,6 +168,14 @@ bool parseOptions(int argc, const char* const* argv, Options* o, std::string* er
             o->quiet = true;
         } else if (arg == "--maintenance") {
             o->game.maintenance = true;
+        } else if (arg == "--guide-done") {
+            o->game.guideDone = true;
+        } else if (arg == "--record-quest") {
+            if (!value(&o->game.recordQuestDir)) return false;
+            if (o->game.recordQuestDir.empty()) {
+                *error = "--record-quest needs a folder";
+                return false;
+            }
         } else if (arg == "--db") {
             if (!value(&o->db)) return false;
         } else if (arg == "--config") {

@@ -1,10 +1,15 @@
 #include "Store.h"
 
+#include <map>
+
+#include "NP_Client.pb.h"
+
 namespace devserver {
 
 namespace {
 
-constexpr int kSchemaVersion = 1;
+// 1: character ids from one sequence shared by all roles; 2: each role numbers its own from 1.
+constexpr int kSchemaVersion = 2;
 
 const char* const kSchema = R"SQL(
 CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);
@@ -36,10 +41,13 @@ CREATE TABLE IF NOT EXISTS role(
   team4 INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS role_point ON role(point DESC, pvp_win DESC, role_id);
 CREATE TABLE IF NOT EXISTS character(
-  character_id INTEGER PRIMARY KEY,
   role_id INTEGER NOT NULL REFERENCES role(role_id),
-  template_id INTEGER NOT NULL, star INTEGER NOT NULL, level INTEGER NOT NULL, exp INTEGER NOT NULL);
-CREATE INDEX IF NOT EXISTS character_role ON character(role_id);
+  character_id INTEGER NOT NULL,
+  template_id INTEGER NOT NULL, star INTEGER NOT NULL, level INTEGER NOT NULL, exp INTEGER NOT NULL,
+  PRIMARY KEY(role_id, character_id));
+CREATE TABLE IF NOT EXISTS character_seq(
+  role_id INTEGER PRIMARY KEY REFERENCES role(role_id),
+  last_id INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS item(
   item_id INTEGER PRIMARY KEY,
   role_id INTEGER NOT NULL REFERENCES role(role_id),
@@ -50,7 +58,7 @@ CREATE TABLE IF NOT EXISTS equip(
   role_id INTEGER NOT NULL REFERENCES role(role_id),
   template_id INTEGER NOT NULL, character_id INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS equip_role ON equip(role_id);
-CREATE INDEX IF NOT EXISTS equip_wearer ON equip(character_id);
+CREATE INDEX IF NOT EXISTS equip_wearer ON equip(role_id, character_id);
 CREATE TABLE IF NOT EXISTS mail(
   mail_id INTEGER PRIMARY KEY,
   role_id INTEGER NOT NULL REFERENCES role(role_id),
@@ -80,11 +88,13 @@ CREATE TABLE IF NOT EXISTS payment(
   product TEXT NOT NULL, price TEXT NOT NULL, gems INTEGER NOT NULL, credited_at INTEGER NOT NULL);
 )SQL";
 
-#define ROLE_COLUMNS                                                                                              \
-    "role_id, member_id, name, type, level, exp, gold, gems, ap, ap_time, ap_buff, ap_buy_day, ap_buy_count, "  \
-    "deck_size, item_box, equip_box, scan_day, scan_used, guide_step, quest_reached, quest_count, cur_quest, "   \
-    "cur_state, next_state, battle_lose, run_seq, run_state, run_battle, run_summary, pvp_total, pvp_win, "     \
-    "point, has_location, longitude, latitude, bonus_day, bonus_count, evolve_count, created_at, "              \
+#define ROLE_COLUMNS                                                                                        \
+    "role_id, member_id, name, type, level, exp, gold, gems, ap, ap_time, ap_buff, ap_buy_day, "            \
+    "ap_buy_count, "                                                                                        \
+    "deck_size, item_box, equip_box, scan_day, scan_used, guide_step, quest_reached, quest_count, "         \
+    "cur_quest, "                                                                                           \
+    "cur_state, next_state, battle_lose, run_seq, run_state, run_battle, run_summary, pvp_total, pvp_win, " \
+    "point, has_location, longitude, latitude, bonus_day, bonus_count, evolve_count, created_at, "          \
     "last_login_at, team0, team1, team2, team3, team4"
 
 RoleRow readRole(const Query& q) {
@@ -137,11 +147,11 @@ RoleRow readRole(const Query& q) {
 template <class... Rest>
 void bindRole(Query& q, const RoleRow& r, const Rest&... rest) {
     q.bind(r.memberId, r.name, r.type, r.level, r.exp, r.gold, r.gems, r.ap, r.apTime, r.apBuff, r.apBuyDay,
-           r.apBuyCount, r.deckSize, r.itemBox, r.equipBox, r.scanDay, r.scanUsed, r.guideStep, r.questReached,
-           r.questCount, r.curQuest, r.curState, r.nextState, r.battleLose, r.runSeq, r.runState, Blob{r.runBattle},
-           Blob{r.runSummary}, r.pvpTotal, r.pvpWin, r.point, r.hasLocation, r.longitude, r.latitude, r.bonusDay,
-           r.bonusCount, r.evolveCount, r.createdAt, r.lastLoginAt, r.team[0], r.team[1], r.team[2], r.team[3],
-           r.team[4], rest...);
+           r.apBuyCount, r.deckSize, r.itemBox, r.equipBox, r.scanDay, r.scanUsed, r.guideStep,
+           r.questReached, r.questCount, r.curQuest, r.curState, r.nextState, r.battleLose, r.runSeq,
+           r.runState, Blob{r.runBattle}, Blob{r.runSummary}, r.pvpTotal, r.pvpWin, r.point, r.hasLocation,
+           r.longitude, r.latitude, r.bonusDay, r.bonusCount, r.evolveCount, r.createdAt, r.lastLoginAt,
+           r.team[0], r.team[1], r.team[2], r.team[3], r.team[4], rest...);
 }
 
 CharRow readChar(const Query& q) {
@@ -191,8 +201,8 @@ MailRow readMail(const Query& q) {
     return m;
 }
 
-#define MAIL_COLUMNS                                                                                            \
-    "mail_id, role_id, mail_type, sender_role_id, sender_name, content, make_time, template1, count1, "        \
+#define MAIL_COLUMNS                                                                                    \
+    "mail_id, role_id, mail_type, sender_role_id, sender_name, content, make_time, template1, count1, " \
     "template2, count2, template3, count3, is_read"
 
 }  // namespace
@@ -207,15 +217,90 @@ void Store::open(const std::string& path) {
 
 void Store::migrate() {
     Transaction tx(m_db);
-    m_db.exec(kSchema);
+    m_db.exec("CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT NOT NULL)");
     int version = 0;
     {
         Query q(m_db, "SELECT value FROM meta WHERE key='schema'");
         if (q.step()) version = std::atoi(q.text(0).c_str());
     }
     if (version > kSchemaVersion) throw DbError("the database was made by a newer devserver");
-    Query(m_db, "INSERT OR REPLACE INTO meta(key, value) VALUES('schema', ?)").bind(std::to_string(kSchemaVersion)).run();
+    if (version == 1) {
+        // The old table makes way for the new layout; its rows are renumbered into it below.
+        m_db.exec(
+            "ALTER TABLE character RENAME TO character_v1;"
+            "DROP INDEX IF EXISTS character_role;"
+            "DROP INDEX IF EXISTS equip_wearer;");
+    }
+    m_db.exec(kSchema);
+    if (version == 1) renumberCharacters();
+    Query(m_db, "INSERT OR REPLACE INTO meta(key, value) VALUES('schema', ?)")
+        .bind(std::to_string(kSchemaVersion))
+        .run();
     tx.commit();
+}
+
+void Store::renumberCharacters() {
+    // Each role's characters keep their order and become 1, 2, 3, ...; everything naming a character by
+    // id follows: the team, worn equipment, and the stored battle and summary a resumed client is sent.
+    m_db.exec(
+        "CREATE TEMP TABLE char_map(old_id INTEGER PRIMARY KEY, role_id INTEGER NOT NULL, new_id INTEGER NOT "
+        "NULL);"
+        "INSERT INTO char_map(old_id, role_id, new_id) SELECT character_id, role_id, "
+        "  ROW_NUMBER() OVER (PARTITION BY role_id ORDER BY character_id) FROM character_v1;"
+        "INSERT INTO character(role_id, character_id, template_id, star, level, exp) "
+        "  SELECT c.role_id, m.new_id, c.template_id, c.star, c.level, c.exp "
+        "  FROM character_v1 c JOIN char_map m ON m.old_id = c.character_id;"
+        "INSERT INTO character_seq(role_id, last_id) SELECT role_id, MAX(new_id) FROM char_map GROUP BY "
+        "role_id;"
+        "UPDATE equip SET character_id = COALESCE((SELECT new_id FROM char_map m "
+        "  WHERE m.old_id = equip.character_id AND m.role_id = equip.role_id), 0) WHERE character_id > 0;");
+    for (int slot = 0; slot < 5; ++slot) {
+        const std::string column = "team" + std::to_string(slot);
+        const std::string sql = "UPDATE role SET " + column +
+                                " = COALESCE((SELECT new_id FROM char_map m WHERE m.old_id = role." + column +
+                                " AND m.role_id = role.role_id), -1) WHERE " + column + " > 0";
+        m_db.exec(sql.c_str());
+    }
+
+    std::map<std::int64_t, int> newIds;
+    {
+        Query q(m_db, "SELECT old_id, new_id FROM char_map");
+        while (q.step()) newIds[q.i64(0)] = q.i32(1);
+    }
+    auto renumber = [&](std::int32_t id) {
+        const auto it = newIds.find(id);
+        return it == newIds.end() ? id : it->second;
+    };
+    struct Stored {
+        std::int64_t roleId;
+        std::string battle;
+        std::string summary;
+    };
+    std::vector<Stored> stored;
+    {
+        Query q(m_db,
+                "SELECT role_id, run_battle, run_summary FROM role "
+                "WHERE length(run_battle) > 0 OR length(run_summary) > 0");
+        while (q.step()) stored.push_back({q.i64(0), q.blob(1), q.blob(2)});
+    }
+    for (Stored& r : stored) {
+        net_protocol::G2CQuest battle;
+        if (!r.battle.empty() && battle.ParseFromString(r.battle)) {
+            for (net_protocol::G2CBattleCharData& ch : *battle.mutable_char_())
+                if (ch.has_char_id()) ch.set_char_id(renumber(ch.char_id()));
+            r.battle = battle.SerializeAsString();
+        }
+        net_protocol::G2CQuestSummaryStart summary;
+        if (!r.summary.empty() && summary.ParseFromString(r.summary)) {
+            for (net_protocol::G2CQuestSummaryStart::CharSummary& ch : *summary.mutable_char_())
+                ch.set_char_id(renumber(ch.char_id()));
+            r.summary = summary.SerializeAsString();
+        }
+        Query(m_db, "UPDATE role SET run_battle=?, run_summary=? WHERE role_id=?")
+            .bind(Blob{r.battle}, Blob{r.summary}, r.roleId)
+            .run();
+    }
+    m_db.exec("DROP TABLE character_v1; DROP TABLE temp.char_map;");
 }
 
 void Store::touchAccount(std::int64_t memberId, std::int64_t now) {
@@ -247,7 +332,8 @@ bool Store::nameTaken(const std::string& name) {
 }
 
 std::uint64_t Store::insertRole(const RoleRow& row) {
-    Query q(m_db, "INSERT INTO role(" ROLE_COLUMNS ") VALUES(NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+    Query q(m_db, "INSERT INTO role(" ROLE_COLUMNS
+                  ") VALUES(NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
                   "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     bindRole(q, row);
     q.run();
@@ -255,13 +341,17 @@ std::uint64_t Store::insertRole(const RoleRow& row) {
 }
 
 void Store::saveRole(const RoleRow& row) {
-    Query q(m_db,
-            "UPDATE role SET member_id=?, name=?, type=?, level=?, exp=?, gold=?, gems=?, ap=?, ap_time=?, ap_buff=?, "
-            "ap_buy_day=?, ap_buy_count=?, deck_size=?, item_box=?, equip_box=?, scan_day=?, scan_used=?, "
-            "guide_step=?, quest_reached=?, quest_count=?, cur_quest=?, cur_state=?, next_state=?, battle_lose=?, "
-            "run_seq=?, run_state=?, run_battle=?, run_summary=?, pvp_total=?, pvp_win=?, point=?, has_location=?, "
-            "longitude=?, latitude=?, bonus_day=?, bonus_count=?, evolve_count=?, created_at=?, last_login_at=?, "
-            "team0=?, team1=?, team2=?, team3=?, team4=? WHERE role_id=?");
+    Query q(
+        m_db,
+        "UPDATE role SET member_id=?, name=?, type=?, level=?, exp=?, gold=?, gems=?, ap=?, ap_time=?, "
+        "ap_buff=?, "
+        "ap_buy_day=?, ap_buy_count=?, deck_size=?, item_box=?, equip_box=?, scan_day=?, scan_used=?, "
+        "guide_step=?, quest_reached=?, quest_count=?, cur_quest=?, cur_state=?, next_state=?, "
+        "battle_lose=?, "
+        "run_seq=?, run_state=?, run_battle=?, run_summary=?, pvp_total=?, pvp_win=?, point=?, "
+        "has_location=?, "
+        "longitude=?, latitude=?, bonus_day=?, bonus_count=?, evolve_count=?, created_at=?, last_login_at=?, "
+        "team0=?, team1=?, team2=?, team3=?, team4=? WHERE role_id=?");
     bindRole(q, row, row.roleId);
     q.run();
 }
@@ -283,7 +373,8 @@ std::vector<RoleRow> Store::recentRoles(int limit) {
 
 std::vector<RoleRow> Store::ranking(int offset, int limit) {
     std::vector<RoleRow> out;
-    Query q(m_db, "SELECT " ROLE_COLUMNS " FROM role ORDER BY point DESC, pvp_win DESC, role_id LIMIT ? OFFSET ?");
+    Query q(m_db,
+            "SELECT " ROLE_COLUMNS " FROM role ORDER BY point DESC, pvp_win DESC, role_id LIMIT ? OFFSET ?");
     q.bind(limit, offset);
     while (q.step()) out.push_back(readRole(q));
     return out;
@@ -291,7 +382,8 @@ std::vector<RoleRow> Store::ranking(int offset, int limit) {
 
 int Store::rankOf(const RoleRow& r) {
     Query q(m_db,
-            "SELECT COUNT(*) FROM role WHERE point>? OR (point=? AND pvp_win>?) OR (point=? AND pvp_win=? AND role_id<?)");
+            "SELECT COUNT(*) FROM role WHERE point>? OR (point=? AND pvp_win>?) OR (point=? AND pvp_win=? "
+            "AND role_id<?)");
     q.bind(r.point, r.point, r.pvpWin, r.point, r.pvpWin, r.roleId);
     q.step();
     return q.i32(0) + 1;
@@ -305,37 +397,56 @@ std::string Store::roleName(std::uint64_t roleId) {
 
 std::vector<CharRow> Store::characters(std::uint64_t roleId) {
     std::vector<CharRow> out;
-    Query q(m_db, "SELECT character_id, role_id, template_id, star, level, exp FROM character WHERE role_id=? "
-                  "ORDER BY character_id");
+    Query q(m_db,
+            "SELECT character_id, role_id, template_id, star, level, exp FROM character WHERE role_id=? "
+            "ORDER BY character_id");
     q.bind(roleId);
     while (q.step()) out.push_back(readChar(q));
     return out;
 }
 
-std::optional<CharRow> Store::character(int id) {
-    Query q(m_db, "SELECT character_id, role_id, template_id, star, level, exp FROM character WHERE character_id=?");
-    q.bind(id);
+std::optional<CharRow> Store::character(std::uint64_t roleId, int id) {
+    Query q(m_db,
+            "SELECT character_id, role_id, template_id, star, level, exp FROM character "
+            "WHERE role_id=? AND character_id=?");
+    q.bind(roleId, id);
     if (!q.step()) return std::nullopt;
     return readChar(q);
 }
 
 int Store::insertCharacter(const CharRow& row) {
-    Query(m_db, "INSERT INTO character(role_id, template_id, star, level, exp) VALUES(?, ?, ?, ?, ?)")
-        .bind(row.roleId, row.templateId, row.star, row.level, row.exp)
+    // Ids are never reused within a role, so nothing that still names a removed character finds another.
+    Query(m_db,
+          "INSERT INTO character_seq(role_id, last_id) VALUES(?, 1) "
+          "ON CONFLICT(role_id) DO UPDATE SET last_id=last_id+1")
+        .bind(row.roleId)
         .run();
-    const std::int64_t id = m_db.lastInsertId();
+    std::int64_t id = 0;
+    {
+        Query q(m_db, "SELECT last_id FROM character_seq WHERE role_id=?");
+        q.bind(row.roleId);
+        if (q.step()) id = q.i64(0);
+    }
     // Character ids travel as 32-bit values.
-    if (id > INT32_MAX) throw DbError("character ids exhausted");
+    if (id <= 0 || id > INT32_MAX) throw DbError("character ids exhausted");
+    Query(m_db,
+          "INSERT INTO character(role_id, character_id, template_id, star, level, exp) VALUES(?, ?, ?, ?, ?, "
+          "?)")
+        .bind(row.roleId, id, row.templateId, row.star, row.level, row.exp)
+        .run();
     return static_cast<int>(id);
 }
 
 void Store::saveCharacter(const CharRow& row) {
-    Query(m_db, "UPDATE character SET template_id=?, star=?, level=?, exp=? WHERE character_id=?")
-        .bind(row.templateId, row.star, row.level, row.exp, row.id)
+    Query(m_db,
+          "UPDATE character SET template_id=?, star=?, level=?, exp=? WHERE role_id=? AND character_id=?")
+        .bind(row.templateId, row.star, row.level, row.exp, row.roleId, row.id)
         .run();
 }
 
-void Store::deleteCharacter(int id) { Query(m_db, "DELETE FROM character WHERE character_id=?").bind(id).run(); }
+void Store::deleteCharacter(std::uint64_t roleId, int id) {
+    Query(m_db, "DELETE FROM character WHERE role_id=? AND character_id=?").bind(roleId, id).run();
+}
 
 int Store::characterCount(std::uint64_t roleId) {
     Query q(m_db, "SELECT COUNT(*) FROM character WHERE role_id=?");
@@ -381,7 +492,9 @@ int Store::itemStackCount(std::uint64_t roleId) {
 
 std::vector<EquipRow> Store::equips(std::uint64_t roleId) {
     std::vector<EquipRow> out;
-    Query q(m_db, "SELECT equip_id, role_id, template_id, character_id FROM equip WHERE role_id=? ORDER BY equip_id");
+    Query q(
+        m_db,
+        "SELECT equip_id, role_id, template_id, character_id FROM equip WHERE role_id=? ORDER BY equip_id");
     q.bind(roleId);
     while (q.step()) out.push_back(readEquip(q));
     return out;
@@ -394,11 +507,13 @@ std::optional<EquipRow> Store::equip(std::uint64_t id) {
     return readEquip(q);
 }
 
-std::vector<EquipRow> Store::equipsWornBy(int characterId) {
+std::vector<EquipRow> Store::equipsWornBy(std::uint64_t roleId, int characterId) {
     std::vector<EquipRow> out;
-    Query q(m_db, "SELECT equip_id, role_id, template_id, character_id FROM equip WHERE character_id=? "
-                  "ORDER BY equip_id");
-    q.bind(characterId);
+    Query q(
+        m_db,
+        "SELECT equip_id, role_id, template_id, character_id FROM equip WHERE role_id=? AND character_id=? "
+        "ORDER BY equip_id");
+    q.bind(roleId, characterId);
     while (q.step()) out.push_back(readEquip(q));
     return out;
 }
@@ -414,7 +529,9 @@ void Store::setEquipWearer(std::uint64_t id, int characterId) {
     Query(m_db, "UPDATE equip SET character_id=? WHERE equip_id=?").bind(characterId, id).run();
 }
 
-void Store::deleteEquip(std::uint64_t id) { Query(m_db, "DELETE FROM equip WHERE equip_id=?").bind(id).run(); }
+void Store::deleteEquip(std::uint64_t id) {
+    Query(m_db, "DELETE FROM equip WHERE equip_id=?").bind(id).run();
+}
 
 int Store::unwornEquipCount(std::uint64_t roleId) {
     Query q(m_db, "SELECT COUNT(*) FROM equip WHERE role_id=? AND character_id<=0");
@@ -447,9 +564,11 @@ std::uint64_t Store::insertMail(const MailRow& m) {
 }
 
 void Store::saveMail(const MailRow& m) {
-    Query(m_db, "UPDATE mail SET template1=?, count1=?, template2=?, count2=?, template3=?, count3=?, is_read=? "
-                "WHERE mail_id=?")
-        .bind(m.templates[0], m.counts[0], m.templates[1], m.counts[1], m.templates[2], m.counts[2], m.read, m.id)
+    Query(m_db,
+          "UPDATE mail SET template1=?, count1=?, template2=?, count2=?, template3=?, count3=?, is_read=? "
+          "WHERE mail_id=?")
+        .bind(m.templates[0], m.counts[0], m.templates[1], m.counts[1], m.templates[2], m.counts[2], m.read,
+              m.id)
         .run();
 }
 
@@ -468,7 +587,8 @@ std::vector<std::uint64_t> Store::purgeMails(std::uint64_t roleId, std::int64_t 
 
 std::vector<BuddyRow> Store::buddies(std::uint64_t roleId) {
     std::vector<BuddyRow> out;
-    Query q(m_db, "SELECT buddy_role_id, make_time FROM buddy WHERE role_id=? ORDER BY make_time, buddy_role_id");
+    Query q(m_db,
+            "SELECT buddy_role_id, make_time FROM buddy WHERE role_id=? ORDER BY make_time, buddy_role_id");
     q.bind(roleId);
     while (q.step()) out.push_back({static_cast<std::uint64_t>(q.i64(0)), q.i64(1)});
     return out;
@@ -481,8 +601,12 @@ bool Store::isBuddy(std::uint64_t a, std::uint64_t b) {
 }
 
 void Store::addBuddies(std::uint64_t a, std::uint64_t b, std::int64_t now) {
-    Query(m_db, "INSERT OR IGNORE INTO buddy(role_id, buddy_role_id, make_time) VALUES(?, ?, ?)").bind(a, b, now).run();
-    Query(m_db, "INSERT OR IGNORE INTO buddy(role_id, buddy_role_id, make_time) VALUES(?, ?, ?)").bind(b, a, now).run();
+    Query(m_db, "INSERT OR IGNORE INTO buddy(role_id, buddy_role_id, make_time) VALUES(?, ?, ?)")
+        .bind(a, b, now)
+        .run();
+    Query(m_db, "INSERT OR IGNORE INTO buddy(role_id, buddy_role_id, make_time) VALUES(?, ?, ?)")
+        .bind(b, a, now)
+        .run();
 }
 
 bool Store::removeBuddies(std::uint64_t a, std::uint64_t b) {
@@ -501,7 +625,8 @@ int Store::buddyCount(std::uint64_t roleId) {
 
 std::vector<BuddyRow> Store::applicationsTo(std::uint64_t roleId) {
     std::vector<BuddyRow> out;
-    Query q(m_db, "SELECT from_role, make_time FROM buddy_apply WHERE to_role=? ORDER BY make_time, from_role");
+    Query q(m_db,
+            "SELECT from_role, make_time FROM buddy_apply WHERE to_role=? ORDER BY make_time, from_role");
     q.bind(roleId);
     while (q.step()) out.push_back({static_cast<std::uint64_t>(q.i64(0)), q.i64(1)});
     return out;
@@ -555,7 +680,9 @@ bool Store::addAchievement(std::uint64_t roleId, int id) {
 }
 
 void Store::setAchievementReceived(std::uint64_t roleId, int id) {
-    Query(m_db, "UPDATE achievement SET received=1 WHERE role_id=? AND achievement_id=?").bind(roleId, id).run();
+    Query(m_db, "UPDATE achievement SET received=1 WHERE role_id=? AND achievement_id=?")
+        .bind(roleId, id)
+        .run();
 }
 
 bool Store::scanCodeUsed(std::uint64_t roleId, const std::string& hash) {
@@ -582,8 +709,9 @@ std::optional<PaymentRow> Store::payment(const std::string& orderId) {
 
 void Store::insertPayment(const PaymentRow& row, const std::string& product, const std::string& price,
                           std::int64_t now) {
-    Query(m_db, "INSERT INTO payment(order_id, member_id, role_id, product, price, gems, credited_at) "
-                "VALUES(?, ?, ?, ?, ?, ?, ?)")
+    Query(m_db,
+          "INSERT INTO payment(order_id, member_id, role_id, product, price, gems, credited_at) "
+          "VALUES(?, ?, ?, ?, ?, ?, ?)")
         .bind(row.orderId, row.memberId, row.roleId, product, price, row.gems, now)
         .run();
 }

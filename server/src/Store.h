@@ -17,12 +17,12 @@ struct RoleRow {
     std::int64_t memberId = 0;
     std::string name;
     int type = 0;
-    int level = 1;             // the hero's level (the player's level)
-    std::int64_t exp = 0;      // the hero's experience
+    int level = 1;         // the hero's level (the player's level)
+    std::int64_t exp = 0;  // the hero's experience
     std::int64_t gold = 0;
     std::int64_t gems = 0;
     int ap = 0;
-    std::int64_t apTime = 0;   // when the last action point was regained
+    std::int64_t apTime = 0;  // when the last action point was regained
     int apBuff = 0;
     std::int64_t apBuyDay = 0;
     int apBuyCount = 0;
@@ -38,10 +38,10 @@ struct RoleRow {
     int curState = 0;
     int nextState = 1;
     bool battleLose = false;
-    std::int64_t runSeq = 0;   // battles fought so far (seeds the next one)
-    std::string runState;      // JSON of the quest run under way
-    std::string runBattle;     // the last quest answer, resent when the client resumes
-    std::string runSummary;    // the summary answer, resent when the client resumes
+    std::int64_t runSeq = 0;  // battles fought so far (seeds the next one)
+    std::string runState;     // JSON of the quest run under way
+    std::string runBattle;    // the last quest answer, resent when the client resumes
+    std::string runSummary;   // the summary answer, resent when the client resumes
     int pvpTotal = 0;
     int pvpWin = 0;
     int point = 0;
@@ -127,10 +127,12 @@ public:
 
     // Characters.
     std::vector<CharRow> characters(std::uint64_t roleId);
-    std::optional<CharRow> character(int id);
+    // Each role numbers its characters from 1; an id names a character only together with its role.
+    std::optional<CharRow> character(std::uint64_t roleId, int id);
+    // Gives the character the role's next id (never one used before) and returns it.
     int insertCharacter(const CharRow& row);
     void saveCharacter(const CharRow& row);
-    void deleteCharacter(int id);
+    void deleteCharacter(std::uint64_t roleId, int id);
     int characterCount(std::uint64_t roleId);
 
     // Items: one stack per template.
@@ -144,7 +146,7 @@ public:
     // Equipment.
     std::vector<EquipRow> equips(std::uint64_t roleId);
     std::optional<EquipRow> equip(std::uint64_t id);
-    std::vector<EquipRow> equipsWornBy(int characterId);
+    std::vector<EquipRow> equipsWornBy(std::uint64_t roleId, int characterId);
     std::uint64_t insertEquip(const EquipRow& row);
     void setEquipWearer(std::uint64_t id, int characterId);
     void deleteEquip(std::uint64_t id);
@@ -185,10 +187,12 @@ public:
 
     // Payments credited.
     std::optional<PaymentRow> payment(const std::string& orderId);
-    void insertPayment(const PaymentRow& row, const std::string& product, const std::string& price, std::int64_t now);
+    void insertPayment(const PaymentRow& row, const std::string& product, const std::string& price,
+                       std::int64_t now);
 
 private:
     void migrate();
+    void renumberCharacters();  // schema 1 to 2
     Db m_db;
 };
 

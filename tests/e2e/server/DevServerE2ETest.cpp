@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "Net/MsgCodes.h"
 #include "NP_Client.pb.h"
@@ -16,8 +18,8 @@ namespace {
 
 using namespace net_protocol;
 using e2e::DevServerProcess;
-using e2e::ProtoClient;
 using e2e::playWholeQuest;
+using e2e::ProtoClient;
 
 class TempDir {
 public:
@@ -38,8 +40,8 @@ private:
 class DevserverE2E : public ::testing::Test {
 protected:
     void SetUp() override {
-        server = std::make_unique<DevServerProcess>(dir.path(),
-                                                    std::vector<std::string>{"--list-server", "2,Old,127.0.0.1,1,-1"});
+        server = std::make_unique<DevServerProcess>(
+            dir.path(), std::vector<std::string>{"--list-server", "2,Old,127.0.0.1,1,-1"});
         std::string error;
         ASSERT_TRUE(server->start(&error)) << error;
         std::optional<devauth::Secret> s = devauth::Secret::loadOrCreate(server->secretFile(), &error);
@@ -48,7 +50,8 @@ protected:
     }
 
     std::string token(std::int64_t member) {
-        return devauth::makeLoginToken(*secret, std::to_string(member), static_cast<std::int64_t>(std::time(nullptr)));
+        return devauth::makeLoginToken(*secret, std::to_string(member),
+                                       static_cast<std::int64_t>(std::time(nullptr)));
     }
 
     // Login on a new connection; the answer.
@@ -78,7 +81,8 @@ protected:
         G2CGetAllCharacter all;
         EXPECT_TRUE(c.expect(kMsgG2CGetAllCharacter, &all));
         EXPECT_EQ(all.role_id(), roleId);
-        for (std::int32_t code : {kMsgC2GGetAllItem, kMsgC2GGetAllEquip, kMsgC2GGetTeam, kMsgC2GGetQuest}) c.send(code);
+        for (std::int32_t code : {kMsgC2GGetAllItem, kMsgC2GGetAllEquip, kMsgC2GGetTeam, kMsgC2GGetQuest})
+            c.send(code);
         EXPECT_TRUE(c.waitFor(kMsgG2CGetAllItem));
         EXPECT_TRUE(c.waitFor(kMsgG2CGetAllEquip));
         EXPECT_TRUE(c.waitFor(kMsgG2CTeam));
@@ -168,17 +172,17 @@ TEST_F(DevserverE2E, APlayersSessionFromLoginToChallenge) {
     notice.price = devauth::formatPrice(6);
     notice.issuedAt = static_cast<std::int64_t>(std::time(nullptr));
     std::string why;
-    ASSERT_TRUE(devauth::sendPaymentNotice("127.0.0.1", static_cast<std::uint16_t>(server->payPort()), *secret, notice,
-                                           5000, &why))
+    ASSERT_TRUE(devauth::sendPaymentNotice("127.0.0.1", static_cast<std::uint16_t>(server->payPort()),
+                                           *secret, notice, 5000, &why))
         << why;
-    ASSERT_TRUE(devauth::sendPaymentNotice("127.0.0.1", static_cast<std::uint16_t>(server->payPort()), *secret, notice,
-                                           5000, &why))
+    ASSERT_TRUE(devauth::sendPaymentNotice("127.0.0.1", static_cast<std::uint16_t>(server->payPort()),
+                                           *secret, notice, 5000, &why))
         << "a resent notice is acknowledged: " << why;
     EXPECT_EQ(balance(alice).second, gems0 + 60);
     devauth::Secret forged = devauth::Secret::fromKey("not the secret");
     notice.orderId = "e2e-order-2";
-    EXPECT_FALSE(devauth::sendPaymentNotice("127.0.0.1", static_cast<std::uint16_t>(server->payPort()), forged, notice,
-                                            5000, &why));
+    EXPECT_FALSE(devauth::sendPaymentNotice("127.0.0.1", static_cast<std::uint16_t>(server->payPort()),
+                                            forged, notice, 5000, &why));
     EXPECT_NE(why.find("403"), std::string::npos) << why;
     EXPECT_EQ(balance(alice).second, gems0 + 60);
 
@@ -241,7 +245,8 @@ TEST_F(DevserverE2E, BadInputClosesTheConnectionAndChangesNothing) {
              return p.frameBytes(kMsgC2GGetTeam, "");
          }},
         {"unknown code", [](ProtoClient& p) { return p.frameBytes(6299999, ""); }},
-        {"body that does not parse", [](ProtoClient& p) { return p.frameBytes(kMsgC2GBuyItem, "\x0a\xff\xff"); }},
+        {"body that does not parse",
+         [](ProtoClient& p) { return p.frameBytes(kMsgC2GBuyItem, "\x0a\xff\xff"); }},
         {"body lacking a required field",
          [](ProtoClient& p) {
              C2GBuyItem m;
@@ -268,8 +273,8 @@ TEST_F(DevserverE2E, BadInputClosesTheConnectionAndChangesNothing) {
     // Nothing but the expected request is answered on the payment port.
     const std::string get = e2e::httpExchange(server->payPort(), "GET / HTTP/1.1\r\nHost: x\r\n\r\n");
     EXPECT_EQ(get.rfind("HTTP/1.1 404", 0), 0u) << get;
-    const std::string junk = e2e::httpExchange(server->payPort(),
-                                               "POST /pay/notify HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello");
+    const std::string junk =
+        e2e::httpExchange(server->payPort(), "POST /pay/notify HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello");
     EXPECT_EQ(junk.rfind("HTTP/1.1 400", 0), 0u) << junk;
     EXPECT_EQ(balance(after), before);
 }
@@ -310,6 +315,40 @@ TEST_F(DevserverE2E, ARestartKeepsTheState) {
     for (const Item& i : items.item()) found |= i.template_id() == 30004 && i.count() == 3;
     EXPECT_TRUE(found);
     EXPECT_EQ(balance(again), money);
+}
+
+TEST_F(DevserverE2E, GuideDoneAndRecordedQuestAnswers) {
+    // A second server with the options for tests and demos; the record folder does not exist yet.
+    TempDir other;
+    const std::string folder = other.path() + "/records/quests";
+    server = std::make_unique<DevServerProcess>(
+        other.path(), std::vector<std::string>{"--guide-done", "--record-quest", folder});
+    std::string error;
+    ASSERT_TRUE(server->start(&error)) << error;
+    std::optional<devauth::Secret> s = devauth::Secret::loadOrCreate(server->secretFile(), &error);
+    ASSERT_TRUE(s) << error;
+    secret = std::make_unique<devauth::Secret>(std::move(*s));
+
+    ProtoClient c;
+    const std::uint64_t roleId = newPlayer(c, 10001, "Alice");
+    c.send(kMsgC2GGetGuide);
+    G2CGetGuide guide;
+    ASSERT_TRUE(c.expect(kMsgG2CGetGuide, &guide));
+    EXPECT_GT(guide.step(), 0);
+
+    c.send(kMsgC2GGetQuest);
+    G2CGetQuest progress;
+    ASSERT_TRUE(c.expect(kMsgG2CGetQuest, &progress));
+    C2GQuest q;
+    q.set_quest_id(progress.quest_id());
+    q.set_state(kQuestStateBattle1Start);
+    c.send(kMsgC2GQuest, q);
+    const std::optional<e2e::Frame> answer = c.waitFor(kMsgG2CQuest);
+    ASSERT_TRUE(answer);
+    // The file is written before the answer leaves.
+    std::ifstream in(folder + "/quest-" + std::to_string(roleId) + "-1.bin", std::ios::binary);
+    ASSERT_TRUE(in);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), answer->body);
 }
 
 TEST_F(DevserverE2E, ForgedLoginIsKicked) {

@@ -1,6 +1,9 @@
 // The game's rules request by request, without sockets.
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <fstream>
 #include <iterator>
 
 #include <google/protobuf/descriptor.h>
@@ -29,7 +32,8 @@ TEST_F(DevserverGame, LoginNeedsAValidTokenForThatMember) {
     };
     const Case cases[] = {
         {"forged", 10001, devauth::makeLoginToken(devauth::Secret::fromKey("forger"), "10001", now)},
-        {"expired", 10001, devauth::makeLoginToken(test::testSecret(), "10001", now - options.tokenMaxAge - 1)},
+        {"expired", 10001,
+         devauth::makeLoginToken(test::testSecret(), "10001", now - options.tokenMaxAge - 1)},
         {"another member's", 10001, devauth::makeLoginToken(test::testSecret(), "10002", now)},
         {"garbage", 10001, "not a token"},
         {"member zero", 0, devauth::makeLoginToken(test::testSecret(), "0", now)},
@@ -77,8 +81,8 @@ TEST_F(DevserverGame, ConnectionsThatNeverLogInAreDropped) {
 }
 
 TEST_F(DevserverGame, RequestsBeforeTheirTurnAreRefused) {
-    const std::int32_t early[] = {kMsgC2PEnterGame, kMsgC2PCreateRole, kMsgC2GEnterWorld, kMsgC2GGetAllCharacter,
-                                  kMsgC2GBuyAP};
+    const std::int32_t early[] = {kMsgC2PEnterGame, kMsgC2PCreateRole, kMsgC2GEnterWorld,
+                                  kMsgC2GGetAllCharacter, kMsgC2GBuyAP};
     for (std::int32_t code : early) {
         const test::SessionId s = connect();
         const std::vector<Sent> sent = request(s, code);
@@ -101,13 +105,15 @@ TEST_F(DevserverGame, RoleCreationResults) {
         int result;
     };
     const Case cases[] = {
-        {"abc", 3},                             // too short
-        {std::string(33, 'a'), 3},              // too long
-        {"bad\x01name", 3},                     // control character
-        {"    ", 3},                            // nothing but blanks
-        {"Taken", 2},                           // name in use
-        {"\xe5\xbc\xa0" "a", 0},                // one Chinese character and a letter: 4 bytes
-        {"Second", 1},                          // one role per account
+        {"abc", 3},                 // too short
+        {std::string(33, 'a'), 3},  // too long
+        {"bad\x01name", 3},         // control character
+        {"    ", 3},                // nothing but blanks
+        {"Taken", 2},               // name in use
+        {"\xe5\xbc\xa0"
+         "a",
+         0},            // one Chinese character and a letter: 4 bytes
+        {"Second", 1},  // one role per account
     };
     for (const Case& c : cases) {
         C2PCreateRole msg;
@@ -122,7 +128,9 @@ TEST_F(DevserverGame, RoleCreationResults) {
     const test::SessionId again = connect();
     const P2CLogin l = login(again, 10002);
     ASSERT_TRUE(l.has_role());
-    EXPECT_EQ(l.role().name(), "\xe5\xbc\xa0" "a");
+    EXPECT_EQ(l.role().name(),
+              "\xe5\xbc\xa0"
+              "a");
 }
 
 TEST_F(DevserverGame, EntryChainAndTheStartingRole) {
@@ -180,7 +188,12 @@ TEST_F(DevserverGame, TeamChangeResults) {
     const test::SessionId s = newPlayer(10001, "Hero");
     const test::SessionId other = newPlayer(10002, "Other");
     const G2CGetAllCharacter mine = characters(s);
-    const int foreign = characters(other).character(1).character_id();
+    // Ids are per role: the other's scanned companion has an id that names nothing of this role.
+    C2GScanCharacter scan;
+    scan.set_code("OTHERS-OWN");
+    const int foreign =
+        only<G2CScanCharacter>(request(other, kMsgC2GScanCharacter, scan), kMsgG2CScanCharacter)
+            .character_id();
     const int hero = mine.character(0).character_id();
     const int a = mine.character(1).character_id(), b = mine.character(2).character_id();
     struct Case {
@@ -188,10 +201,10 @@ TEST_F(DevserverGame, TeamChangeResults) {
         int result;
     };
     const Case cases[] = {
-        {{hero, a, b, -1}, 1},        // four entries
-        {{a, hero, b, -1, -1}, 3},    // the hero must lead
-        {{-1, a, b, -1, -1}, 3},      // nobody leads
-        {{hero, a, a, -1, -1}, 9},    // twice the same
+        {{hero, a, b, -1}, 1},      // four entries
+        {{a, hero, b, -1, -1}, 3},  // the hero must lead
+        {{-1, a, b, -1, -1}, 3},    // nobody leads
+        {{hero, a, a, -1, -1}, 9},  // twice the same
         {{hero, foreign, -1, -1, -1}, 2},
         {{hero, b, -1, a, -1}, 0},
     };
@@ -288,10 +301,18 @@ TEST_F(DevserverGame, EquipmentBuyWearAndSell) {
         return request(s, kMsgC2GUpdateCharacterEquip, m);
     };
     // Level 1 is too low for a level-5 piece; the helmet does not go on the weapon slot.
-    EXPECT_EQ(only<G2CUpdateCharacterEquip>(wear(hero, kEquipTypeWeapon, axe), kMsgG2CUpdateCharacterEquip).result(), 7);
-    EXPECT_EQ(only<G2CUpdateCharacterEquip>(wear(hero, kEquipTypeWeapon, helm), kMsgG2CUpdateCharacterEquip).result(), 2);
-    EXPECT_EQ(only<G2CUpdateCharacterEquip>(wear(999999, kEquipTypeWeapon, axe), kMsgG2CUpdateCharacterEquip).result(), 3);
-    EXPECT_EQ(only<G2CUpdateCharacterEquip>(wear(hero, kEquipTypeWeapon, 424242), kMsgG2CUpdateCharacterEquip).result(), 1);
+    EXPECT_EQ(only<G2CUpdateCharacterEquip>(wear(hero, kEquipTypeWeapon, axe), kMsgG2CUpdateCharacterEquip)
+                  .result(),
+              7);
+    EXPECT_EQ(only<G2CUpdateCharacterEquip>(wear(hero, kEquipTypeWeapon, helm), kMsgG2CUpdateCharacterEquip)
+                  .result(),
+              2);
+    EXPECT_EQ(only<G2CUpdateCharacterEquip>(wear(999999, kEquipTypeWeapon, axe), kMsgG2CUpdateCharacterEquip)
+                  .result(),
+              3);
+    EXPECT_EQ(only<G2CUpdateCharacterEquip>(wear(hero, kEquipTypeWeapon, 424242), kMsgG2CUpdateCharacterEquip)
+                  .result(),
+              1);
 
     // A level-1 piece bought for the test's sake: put a 20101 sword straight into the store.
     devserver::EquipRow sword;
@@ -302,7 +323,8 @@ TEST_F(DevserverGame, EquipmentBuyWearAndSell) {
     const G2CUpdateCharacterEquip ok = only<G2CUpdateCharacterEquip>(sent, kMsgG2CUpdateCharacterEquip);
     EXPECT_EQ(ok.result(), 0);
     EXPECT_EQ(ok.equip_id(), sword.id);
-    const G2CUpdateCharacterProperty prop = only<G2CUpdateCharacterProperty>(sent, kMsgG2CUpdateCharacterProperty);
+    const G2CUpdateCharacterProperty prop =
+        only<G2CUpdateCharacterProperty>(sent, kMsgG2CUpdateCharacterProperty);
     EXPECT_EQ(prop.weapon(), sword.id);
     EXPECT_EQ(prop.atk_change(), tables.equip(20101)->atk);
     EXPECT_EQ(only<G2CUpdateEquip>(sent, kMsgG2CUpdateEquip).character_id(), hero);
@@ -333,7 +355,8 @@ TEST_F(DevserverGame, BoxesGrowForGold) {
     EXPECT_EQ(items(s).box_size(), 53);
     for (int size : {53, 40, 101}) {
         m.set_size(size);
-        const G2CAddItemBoxSize no = only<G2CAddItemBoxSize>(request(s, kMsgC2GAddItemBoxSize, m), kMsgG2CAddItemBoxSize);
+        const G2CAddItemBoxSize no =
+            only<G2CAddItemBoxSize>(request(s, kMsgC2GAddItemBoxSize, m), kMsgG2CAddItemBoxSize);
         EXPECT_EQ(no.result(), 1) << size;
         EXPECT_EQ(no.size(), 53) << size;
     }
@@ -343,8 +366,8 @@ TEST_F(DevserverGame, BoxesGrowForGold) {
     store->saveRole(role);
     C2GAddCharacterDeckSize deck;
     deck.set_size(100);
-    const G2CAddCharacterDeckSize poor =
-        only<G2CAddCharacterDeckSize>(request(s, kMsgC2GAddCharacterDeckSize, deck), kMsgG2CAddCharacterDeckSize);
+    const G2CAddCharacterDeckSize poor = only<G2CAddCharacterDeckSize>(
+        request(s, kMsgC2GAddCharacterDeckSize, deck), kMsgG2CAddCharacterDeckSize);
     EXPECT_EQ(poor.result(), 3);
     EXPECT_EQ(poor.size(), 50);
     EXPECT_EQ(store->roleByMember(10001)->gold, role.gold);
@@ -364,7 +387,8 @@ TEST_F(DevserverGame, ScanGrantsACharacterOncePerCode) {
     ASSERT_GE(sent.size(), 2u);
     // The character reaches the player data before the answer naming it.
     const auto at = [&](std::int32_t code) {
-        return std::find_if(sent.begin(), sent.end(), [&](const Sent& x) { return x.code == code; }) - sent.begin();
+        return std::find_if(sent.begin(), sent.end(), [&](const Sent& x) { return x.code == code; }) -
+               sent.begin();
     };
     EXPECT_LT(at(kMsgG2CCharacter), at(kMsgG2CScanCharacter));
     const G2CScanCharacter r = only<G2CScanCharacter>(sent, kMsgG2CScanCharacter);
@@ -388,9 +412,12 @@ TEST_F(DevserverGame, ScanGrantsACharacterOncePerCode) {
     C2GScanCharacter withItem;
     withItem.set_code("WITH-ITEM");
     withItem.set_item_template_id(30009);
-    EXPECT_EQ(only<G2CScanCharacter>(request(s, kMsgC2GScanCharacter, withItem), kMsgG2CScanCharacter).result(), 8);
+    EXPECT_EQ(
+        only<G2CScanCharacter>(request(s, kMsgC2GScanCharacter, withItem), kMsgG2CScanCharacter).result(), 8);
 
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(only<G2CScanCharacter>(scan("more-" + std::to_string(i)), kMsgG2CScanCharacter).result(), 0);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(only<G2CScanCharacter>(scan("more-" + std::to_string(i)), kMsgG2CScanCharacter).result(),
+                  0);
     EXPECT_EQ(only<G2CScanCharacter>(scan("one-too-many"), kMsgG2CScanCharacter).result(), 6);
     clock.t += 86400;  // a new day, new scans
     EXPECT_EQ(only<G2CScanCharacter>(scan("next-day"), kMsgG2CScanCharacter).result(), 0);
@@ -432,7 +459,8 @@ TEST_F(DevserverGame, CompositionChargesWhatTheClientShows) {
         {"not owned main", 999999, {m1.character_id()}, 5},
     };
     for (const Case& c : refusals)
-        EXPECT_EQ(only<G2CCombineCharacter>(combine(c.main, c.subs), kMsgG2CCombineCharacter).result(), c.result)
+        EXPECT_EQ(only<G2CCombineCharacter>(combine(c.main, c.subs), kMsgG2CCombineCharacter).result(),
+                  c.result)
             << c.what;
     EXPECT_EQ(characters(s).character_size(), 7);
 
@@ -459,7 +487,8 @@ TEST_F(DevserverGame, EvolutionUsesTheRecipe) {
     const devserver::EvoInfo& recipe = *tables.evo(1);
     C2GEvolveCharacter m;
     m.set_character_id(mate.character_id());
-    EXPECT_EQ(only<G2CEvolveCharacter>(request(s, kMsgC2GEvolveCharacter, m), kMsgG2CEvolveCharacter).result(), 4);
+    EXPECT_EQ(
+        only<G2CEvolveCharacter>(request(s, kMsgC2GEvolveCharacter, m), kMsgG2CEvolveCharacter).result(), 4);
 
     for (const devserver::EvoNeed& need : recipe.needs) {
         if (need.itemId <= 0 || need.count <= 0) continue;
@@ -483,7 +512,9 @@ TEST_F(DevserverGame, EvolutionUsesTheRecipe) {
         if (c.template_id() > 5 && tables.role(c.template_id())->rareMax == 1) {
             m.set_character_id(c.character_id());
             m.clear_item_template_id();
-            EXPECT_EQ(only<G2CEvolveCharacter>(request(s, kMsgC2GEvolveCharacter, m), kMsgG2CEvolveCharacter).result(), 2);
+            EXPECT_EQ(only<G2CEvolveCharacter>(request(s, kMsgC2GEvolveCharacter, m), kMsgG2CEvolveCharacter)
+                          .result(),
+                      2);
         }
 }
 
@@ -491,15 +522,20 @@ TEST_F(DevserverGame, DismissalRefusesTheTeam) {
     const test::SessionId s = newPlayer(10001, "Hero");
     C2GScanCharacter scan;
     scan.set_code("free-agent");
-    const int spare = only<G2CScanCharacter>(request(s, kMsgC2GScanCharacter, scan), kMsgG2CScanCharacter).character_id();
+    const int spare =
+        only<G2CScanCharacter>(request(s, kMsgC2GScanCharacter, scan), kMsgG2CScanCharacter).character_id();
     const G2CGetAllCharacter all = characters(s);
     auto dismiss = [&](std::vector<int> ids) {
         C2GDismissCharacter m;
         for (int id : ids) m.add_character_id(id);
         return request(s, kMsgC2GDismissCharacter, m);
     };
-    EXPECT_EQ(only<G2CDismissCharacter>(dismiss({all.character(1).character_id()}), kMsgG2CDismissCharacter).result(), 2);
-    EXPECT_EQ(only<G2CDismissCharacter>(dismiss({all.character(0).character_id()}), kMsgG2CDismissCharacter).result(), 1);
+    EXPECT_EQ(only<G2CDismissCharacter>(dismiss({all.character(1).character_id()}), kMsgG2CDismissCharacter)
+                  .result(),
+              2);
+    EXPECT_EQ(only<G2CDismissCharacter>(dismiss({all.character(0).character_id()}), kMsgG2CDismissCharacter)
+                  .result(),
+              1);
     EXPECT_EQ(only<G2CDismissCharacter>(dismiss({spare, 999999}), kMsgG2CDismissCharacter).result(), 1);
     const std::vector<Sent> sent = dismiss({spare});
     const G2CDismissCharacter ok = only<G2CDismissCharacter>(sent, kMsgG2CDismissCharacter);
@@ -544,7 +580,8 @@ TEST_F(DevserverGame, ActionPointsRegenerateAndCanBeBought) {
 // ---- quests ----
 
 // Plays one whole quest run the way the client does, picking up every drop. Returns the summary.
-G2CQuestSummaryStart playQuest(GameFixture& f, test::SessionId s, int questId, std::vector<G2CQuest>* battles) {
+G2CQuestSummaryStart playQuest(GameFixture& f, test::SessionId s, int questId,
+                               std::vector<G2CQuest>* battles) {
     C2GQuest q;
     q.set_quest_id(questId);
     q.set_state(kQuestStateBattle1Start);
@@ -629,11 +666,15 @@ TEST_F(DevserverGame, AWholeQuestRunThroughEveryState) {
     C2GQuestSummaryEnd end;
     end.set_quest_id(questId);
     end.add_item_extra_index(99);
-    EXPECT_EQ(only<G2CQuestSummaryEnd>(request(s, kMsgC2GQuestSummaryEnd, end), kMsgG2CQuestSummaryEnd).result(), 4);
+    EXPECT_EQ(
+        only<G2CQuestSummaryEnd>(request(s, kMsgC2GQuestSummaryEnd, end), kMsgG2CQuestSummaryEnd).result(),
+        4);
     end.clear_item_extra_index();
     for (const auto& e : summary.item_extra()) end.add_item_extra_index(e.index());
     const int stacksBefore = items(s).item_size();
-    EXPECT_EQ(only<G2CQuestSummaryEnd>(request(s, kMsgC2GQuestSummaryEnd, end), kMsgG2CQuestSummaryEnd).result(), 0);
+    EXPECT_EQ(
+        only<G2CQuestSummaryEnd>(request(s, kMsgC2GQuestSummaryEnd, end), kMsgG2CQuestSummaryEnd).result(),
+        0);
     EXPECT_GE(items(s).item_size(), stacksBefore);
 
     const G2CGetQuest after = quest(s);
@@ -676,7 +717,10 @@ TEST_F(DevserverGame, QuestStatesOutOfOrderAndClosedQuests) {
     }
     C2GQuestSummaryStart summary;
     summary.set_quest_id(first);
-    EXPECT_EQ(only<G2CQuestSummaryStart>(request(s, kMsgC2GQuestSummaryStart, summary), kMsgG2CQuestSummaryStart).result(), 4);
+    EXPECT_EQ(
+        only<G2CQuestSummaryStart>(request(s, kMsgC2GQuestSummaryStart, summary), kMsgG2CQuestSummaryStart)
+            .result(),
+        4);
     // A team order that is not the team's members.
     C2GQuest q;
     q.set_quest_id(first);
@@ -762,7 +806,8 @@ TEST_F(DevserverGame, ChallengeAnotherPlayer) {
 
     C2GGetRankingList top;
     top.set_top(true);
-    const G2CGetRankingList ranking = only<G2CGetRankingList>(request(b, kMsgC2GGetRankingList, top), kMsgG2CGetRankingList);
+    const G2CGetRankingList ranking =
+        only<G2CGetRankingList>(request(b, kMsgC2GGetRankingList, top), kMsgG2CGetRankingList);
     ASSERT_EQ(ranking.data_size(), 2);
     EXPECT_EQ(ranking.data(0).rank(), 1);
     EXPECT_EQ(ranking.data(0).total_count(), 1);
@@ -792,7 +837,8 @@ TEST_F(DevserverGame, MailBetweenPlayersAndSystemAttachments) {
     Mail pushed;
     bool reached = false;
     for (std::size_t i = before; i < net.sent.size(); ++i)
-        if (net.sent[i].session == b && net.sent[i].code == kMsgG2CMail) reached = pushed.ParseFromString(net.sent[i].body);
+        if (net.sent[i].session == b && net.sent[i].code == kMsgG2CMail)
+            reached = pushed.ParseFromString(net.sent[i].body);
     ASSERT_TRUE(reached) << "an online receiver gets the mail at once";
     EXPECT_EQ(pushed.sender_name(), "Alice");
     EXPECT_EQ(pushed.content(), "hello Bobby");
@@ -803,7 +849,8 @@ TEST_F(DevserverGame, MailBetweenPlayersAndSystemAttachments) {
         std::string text;
         int result;
     };
-    const Case refusals[] = {{424242, "x", 1}, {bId, "", 2}, {bId, std::string(600, 'x'), 2}, {bId, "bad\x02", 2}};
+    const Case refusals[] = {
+        {424242, "x", 1}, {bId, "", 2}, {bId, std::string(600, 'x'), 2}, {bId, "bad\x02", 2}};
     for (const Case& c : refusals) {
         send.set_receiver_role_id(c.to);
         send.set_content(c.text);
@@ -820,17 +867,22 @@ TEST_F(DevserverGame, MailBetweenPlayersAndSystemAttachments) {
     EXPECT_TRUE(request(a, kMsgC2GDeleteMail, del).empty());
     C2GGetMailAttachment take;
     take.set_mail_id(welcome.mail_id());
-    EXPECT_EQ(only<G2CGetMailAttachment>(request(a, kMsgC2GGetMailAttachment, take), kMsgG2CGetMailAttachment).result(), 1);
+    EXPECT_EQ(only<G2CGetMailAttachment>(request(a, kMsgC2GGetMailAttachment, take), kMsgG2CGetMailAttachment)
+                  .result(),
+              1);
 
     std::vector<Sent> sent = request(b, kMsgC2GGetMailAttachment, take);
     EXPECT_EQ(only<G2CGetMailAttachment>(sent, kMsgG2CGetMailAttachment).result(), 0);
     EXPECT_EQ(count(sent, kMsgG2CItem), 3);
     const G2CUpdateMail emptied = only<G2CUpdateMail>(sent, kMsgG2CUpdateMail);
     EXPECT_EQ(emptied.template_id1() + emptied.template_id2() + emptied.template_id3(), 0);
-    EXPECT_EQ(only<G2CGetMailAttachment>(request(b, kMsgC2GGetMailAttachment, take), kMsgG2CGetMailAttachment).result(), 1);
+    EXPECT_EQ(only<G2CGetMailAttachment>(request(b, kMsgC2GGetMailAttachment, take), kMsgG2CGetMailAttachment)
+                  .result(),
+              1);
     EXPECT_EQ(items(b).item_size(), 3);
 
-    EXPECT_EQ(only<G2CDeleteMail>(request(b, kMsgC2GDeleteMail, del), kMsgG2CDeleteMail).mail_id(), pushed.mail_id());
+    EXPECT_EQ(only<G2CDeleteMail>(request(b, kMsgC2GDeleteMail, del), kMsgG2CDeleteMail).mail_id(),
+              pushed.mail_id());
     // Mail lasts seven days.
     clock.t += devserver::rules::kMailLifetime + 1;
     EXPECT_EQ(only<G2CGetAllMail>(request(b, kMsgC2GGetAllMail), kMsgG2CGetAllMail).mail_size(), 0);
@@ -840,7 +892,8 @@ TEST_F(DevserverGame, BuddiesApplyAcceptRefuseDelete) {
     const test::SessionId a = newPlayer(10001, "Alice");
     const test::SessionId b = newPlayer(10002, "Bobby");
     const test::SessionId c = newPlayer(10003, "Carol");
-    const std::uint64_t aId = characters(a).role_id(), bId = characters(b).role_id(), cId = characters(c).role_id();
+    const std::uint64_t aId = characters(a).role_id(), bId = characters(b).role_id(),
+                        cId = characters(c).role_id();
     auto apply = [&](test::SessionId s, std::uint64_t to) {
         C2GApplyBuddy m;
         m.set_buddy_role_id(to);
@@ -868,15 +921,19 @@ TEST_F(DevserverGame, BuddiesApplyAcceptRefuseDelete) {
     EXPECT_EQ(apply(c, aId), 0);
     C2GRefuseBuddy refuse;
     refuse.set_buddy_role_id(cId);
-    const G2CGetBuddyList refused = only<G2CGetBuddyList>(request(a, kMsgC2GRefuseBuddy, refuse), kMsgG2CGetBuddyList);
+    const G2CGetBuddyList refused =
+        only<G2CGetBuddyList>(request(a, kMsgC2GRefuseBuddy, refuse), kMsgG2CGetBuddyList);
     EXPECT_EQ(refused.apply_data_size(), 0);
 
     C2GDeleteBuddy del;
     del.set_buddy_role_id(cId);
-    EXPECT_EQ(only<G2CDeleteBuddy>(request(a, kMsgC2GDeleteBuddy, del), kMsgG2CDeleteBuddy).buddy_role_id(), 0u);
+    EXPECT_EQ(only<G2CDeleteBuddy>(request(a, kMsgC2GDeleteBuddy, del), kMsgG2CDeleteBuddy).buddy_role_id(),
+              0u);
     del.set_buddy_role_id(bId);
-    EXPECT_EQ(only<G2CDeleteBuddy>(request(a, kMsgC2GDeleteBuddy, del), kMsgG2CDeleteBuddy).buddy_role_id(), bId);
-    EXPECT_EQ(only<G2CGetBuddyList>(request(b, kMsgC2GGetBuddyList), kMsgG2CGetBuddyList).buddy_data_size(), 0);
+    EXPECT_EQ(only<G2CDeleteBuddy>(request(a, kMsgC2GDeleteBuddy, del), kMsgG2CDeleteBuddy).buddy_role_id(),
+              bId);
+    EXPECT_EQ(only<G2CGetBuddyList>(request(b, kMsgC2GGetBuddyList), kMsgG2CGetBuddyList).buddy_data_size(),
+              0);
 }
 
 TEST_F(DevserverGame, NearbyPlayersByDistance) {
@@ -892,7 +949,8 @@ TEST_F(DevserverGame, NearbyPlayersByDistance) {
     locate(a, 48.8566, 2.3522);
     locate(b, 48.8566, 2.3535);  // about 95 m east
     locate(b, 1000, 0);          // out of range: ignored
-    const G2CGetNearRoleList near = only<G2CGetNearRoleList>(request(a, kMsgC2GGetNearRoleList), kMsgG2CGetNearRoleList);
+    const G2CGetNearRoleList near =
+        only<G2CGetNearRoleList>(request(a, kMsgC2GGetNearRoleList), kMsgG2CGetNearRoleList);
     ASSERT_EQ(near.data_size(), 2);
     EXPECT_EQ(near.data(0).name(), "Bobby");
     ASSERT_TRUE(near.data(0).has_distance());
@@ -924,7 +982,8 @@ TEST_F(DevserverGame, LoginBonusOncePerDay) {
 TEST_F(DevserverGame, AchievementsAreReachedAndClaimedOnce) {
     const test::SessionId s = newPlayer(10001, "Hero");
     // The starting team is full: "Full Party" is reached.
-    const G2CGetAchievement all = only<G2CGetAchievement>(request(s, kMsgC2GGetAchievement), kMsgG2CGetAchievement);
+    const G2CGetAchievement all =
+        only<G2CGetAchievement>(request(s, kMsgC2GGetAchievement), kMsgG2CGetAchievement);
     ASSERT_EQ(all.achievement_size(), 1);
     EXPECT_EQ(all.achievement(0).achievement_id(), 5);
     EXPECT_FALSE(all.achievement(0).received());
@@ -952,8 +1011,66 @@ TEST_F(DevserverGame, AchievementsAreReachedAndClaimedOnce) {
 
 TEST_F(DevserverGame, GuideStepsCountUpToTheLastStep) {
     const test::SessionId s = newPlayer(10001, "Hero");
-    for (int i = 0; i < tables.guideStepCount() + 3; ++i) EXPECT_TRUE(request(s, kMsgC2GGuideStepDone).empty());
-    EXPECT_EQ(only<G2CGetGuide>(request(s, kMsgC2GGetGuide), kMsgG2CGetGuide).step(), tables.guideStepCount());
+    for (int i = 0; i < tables.guideStepCount() + 3; ++i)
+        EXPECT_TRUE(request(s, kMsgC2GGuideStepDone).empty());
+    EXPECT_EQ(only<G2CGetGuide>(request(s, kMsgC2GGetGuide), kMsgG2CGetGuide).step(),
+              tables.guideStepCount());
+}
+
+TEST_F(DevserverGame, GuideDoneOptionFinishesTheGuideOfNewRolesOnly) {
+    const test::SessionId before = newPlayer(10001, "Before");
+    options.guideDone = true;
+    restart();
+    const test::SessionId fresh = newPlayer(10002, "Fresh");
+    const test::SessionId old = enter(10001);
+    (void)before;
+    ASSERT_GT(tables.guideStepCount(), 0);
+    struct Case {
+        const char* what;
+        test::SessionId session;
+        int step;
+    };
+    const Case cases[] = {{"a role made with the option", fresh, tables.guideStepCount()},
+                          {"a role made before it", old, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(only<G2CGetGuide>(request(c.session, kMsgC2GGetGuide), kMsgG2CGetGuide).step(), c.step)
+            << c.what;
+}
+
+TEST_F(DevserverGame, RecordQuestWritesEveryQuestAnswerToANewFile) {
+    const std::string folder = dir.path() + "/rec";
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    options.recordQuestDir = folder;
+    restart();
+    const test::SessionId s = newPlayer(10001, "Hero");
+    const std::uint64_t roleId = characters(s).role_id();
+    auto file = [&](int n) {
+        return folder + "/quest-" + std::to_string(roleId) + "-" + std::to_string(n) + ".bin";
+    };
+    auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return in ? std::string(std::istreambuf_iterator<char>(in), {}) : std::string("<missing>");
+    };
+    // A file that is already there (an earlier run's) is kept, and the next free number is taken.
+    { std::ofstream(file(1)) << "earlier"; }
+
+    C2GQuest q;
+    q.set_quest_id(tables.firstTask());
+    q.set_state(kQuestStateBattle1Start);
+    std::vector<std::string> answers;
+    for (const Sent& x : request(s, kMsgC2GQuest, q))
+        if (x.code == kMsgG2CQuest) answers.push_back(x.body);
+    q.set_state(kQuestStateBattle3Start);  // out of date: the refusal is an answer too
+    for (const Sent& x : request(s, kMsgC2GQuest, q))
+        if (x.code == kMsgG2CQuest) answers.push_back(x.body);
+    ASSERT_EQ(answers.size(), 2u);
+    G2CQuest battle;
+    ASSERT_TRUE(battle.ParseFromString(read(file(2))));
+    EXPECT_TRUE(battle.has_battle());
+    EXPECT_EQ(read(file(1)), "earlier");
+    EXPECT_EQ(read(file(2)), answers[0]);
+    EXPECT_EQ(read(file(3)), answers[1]);
+    EXPECT_EQ(read(file(4)), "<missing>");
 }
 
 TEST_F(DevserverGame, CollectionFollowsWhatWasObtained) {
@@ -962,7 +1079,8 @@ TEST_F(DevserverGame, CollectionFollowsWhatWasObtained) {
     scan.set_code("collect-me");
     const std::vector<Sent> sent = request(s, kMsgC2GScanCharacter, scan);
     const G2CCharacter got = only<G2CCharacter>(sent, kMsgG2CCharacter);
-    const G2CGetCollection all = only<G2CGetCollection>(request(s, kMsgC2GGetCollection), kMsgG2CGetCollection);
+    const G2CGetCollection all =
+        only<G2CGetCollection>(request(s, kMsgC2GGetCollection), kMsgG2CGetCollection);
     EXPECT_TRUE(std::any_of(all.collection().begin(), all.collection().end(), [&](const Collection& c) {
         return c.type() == kCollectionTypeCharacterStar1 && c.item_id() == got.template_id();
     }));
@@ -986,7 +1104,8 @@ TEST_F(DevserverGame, GemsComeFromTheChannelsNoticeOnly) {
     n.issuedAt = clock.now();
     const std::string sign = devauth::signPayment(test::testSecret(), n);
     using PS = devserver::Game::PayStatus;
-    EXPECT_EQ(game->onPaymentNotice(n, devauth::signPayment(devauth::Secret::fromKey("x"), n)), PS::kBadSignature);
+    EXPECT_EQ(game->onPaymentNotice(n, devauth::signPayment(devauth::Secret::fromKey("x"), n)),
+              PS::kBadSignature);
     EXPECT_EQ(game->onPaymentNotice(n, sign), PS::kCredited);
     EXPECT_EQ(game->onPaymentNotice(n, sign), PS::kAlreadyCredited);
     const std::int64_t credited = devserver::rules::kStartGems + devserver::Game::gemsForPrice(pack.price);
@@ -995,7 +1114,8 @@ TEST_F(DevserverGame, GemsComeFromTheChannelsNoticeOnly) {
     devauth::PaymentNotice wrongPrice = n;
     wrongPrice.orderId = "order-2";
     wrongPrice.price = "0.01";
-    EXPECT_EQ(game->onPaymentNotice(wrongPrice, devauth::signPayment(test::testSecret(), wrongPrice)), PS::kUnknownProduct);
+    EXPECT_EQ(game->onPaymentNotice(wrongPrice, devauth::signPayment(test::testSecret(), wrongPrice)),
+              PS::kUnknownProduct);
     devauth::PaymentNotice noRole = n;
     noRole.orderId = "order-3";
     noRole.memberId = "20002";
@@ -1014,7 +1134,8 @@ TEST_F(DevserverGame, BadRequestsCloseTheConnectionAndChangeNothing) {
     const test::SessionId bystander = newPlayer(10002, "Bystander");
     auto fingerprint = [&]() {
         devserver::RoleRow role = *store->roleByMember(10001);
-        std::string f = std::to_string(role.gold) + "/" + std::to_string(role.gems) + "/" + std::to_string(role.ap);
+        std::string f =
+            std::to_string(role.gold) + "/" + std::to_string(role.gems) + "/" + std::to_string(role.ap);
         for (const auto& ch : store->characters(role.roleId)) f += "/c" + std::to_string(ch.id);
         for (const auto& it : store->items(role.roleId)) f += "/i" + std::to_string(it.count);
         for (const auto& m : store->mails(role.roleId)) f += "/m" + std::to_string(m.id);
@@ -1030,7 +1151,8 @@ TEST_F(DevserverGame, BadRequestsCloseTheConnectionAndChangeNothing) {
         {"unknown code", 6209999, ""},
         {"a server-to-client code", kMsgG2CQuest, ""},
         {"garbage body", kMsgC2GBuyItem, "\xff\xff\xff\xff"},
-        {"required field missing", kMsgC2GBuyItem, [] {
+        {"required field missing", kMsgC2GBuyItem,
+         [] {
              C2GBuyItem m;
              m.set_item_template_id(30001);
              return m.SerializePartialAsString();
@@ -1058,12 +1180,18 @@ void fillRandom(google::protobuf::Message& msg, devserver::Rng& rng, const std::
     const auto* refl = msg.GetReflection();
     auto number = [&]() -> std::int64_t {
         switch (rng.below(6)) {
-            case 0: return ids.empty() ? 1 : ids[rng.below(static_cast<std::uint32_t>(ids.size()))];
-            case 1: return static_cast<std::int64_t>(rng.below(6)) - 2;
-            case 2: return INT32_MAX;
-            case 3: return 30000 + rng.below(40000);
-            case 4: return rng.below(120);
-            default: return static_cast<std::int64_t>(rng.next() >> 33);
+            case 0:
+                return ids.empty() ? 1 : ids[rng.below(static_cast<std::uint32_t>(ids.size()))];
+            case 1:
+                return static_cast<std::int64_t>(rng.below(6)) - 2;
+            case 2:
+                return INT32_MAX;
+            case 3:
+                return 30000 + rng.below(40000);
+            case 4:
+                return rng.below(120);
+            default:
+                return static_cast<std::int64_t>(rng.next() >> 33);
         }
     };
     for (int i = 0; i < desc->field_count(); ++i) {
@@ -1095,12 +1223,14 @@ void fillRandom(google::protobuf::Message& msg, devserver::Rng& rng, const std::
                     break;
                 }
                 case FieldDescriptor::CPPTYPE_ENUM: {
-                    const auto* e = f->enum_type()->value(static_cast<int>(rng.below(f->enum_type()->value_count())));
+                    const auto* e =
+                        f->enum_type()->value(static_cast<int>(rng.below(f->enum_type()->value_count())));
                     rep ? refl->AddEnum(&msg, f, e) : refl->SetEnum(&msg, f, e);
                     break;
                 }
                 case FieldDescriptor::CPPTYPE_STRING: {
-                    static const char* const texts[] = {"", "abc", "HELLO-CODE", "x\x01y", "\xe5\xbc\xa0\xe5\xbc\xa0"};
+                    static const char* const texts[] = {"", "abc", "HELLO-CODE", "x\x01y",
+                                                        "\xe5\xbc\xa0\xe5\xbc\xa0"};
                     const std::string v = texts[rng.below(5)];
                     rep ? refl->AddString(&msg, f, v) : refl->SetString(&msg, f, v);
                     break;
@@ -1135,7 +1265,8 @@ TEST_F(DevserverGame, RandomWellFormedRequestsKeepTheRules) {
     for (int round = 0; round < 20; ++round) {
         for (const SMsgCodeBody& entry : kMsgC2SBodies) {
             // Login and entry change the session itself; they have tests of their own.
-            if (entry.code == kMsgC2PLoginVostrik || entry.code == kMsgC2PCreateRole || entry.code == kMsgC2PEnterGame)
+            if (entry.code == kMsgC2PLoginVostrik || entry.code == kMsgC2PCreateRole ||
+                entry.code == kMsgC2PEnterGame)
                 continue;
             std::string body;
             if (entry.bodyType) {
@@ -1158,7 +1289,8 @@ TEST_F(DevserverGame, RandomWellFormedRequestsKeepTheRules) {
                     factory->GetPrototype(pool->FindMessageTypeByName(type))->New());
                 ASSERT_TRUE(m->ParseFromString(reply.body)) << type << " answering " << entry.code;
             }
-            ASSERT_FALSE(net.closed.count(s)) << "a well-formed request " << entry.code << " closed the connection";
+            ASSERT_FALSE(net.closed.count(s))
+                << "a well-formed request " << entry.code << " closed the connection";
         }
     }
     EXPECT_GT(answered, 100);
@@ -1169,14 +1301,14 @@ TEST_F(DevserverGame, RandomWellFormedRequestsKeepTheRules) {
     EXPECT_GE(role.gems, 0);
     EXPECT_GE(role.ap, 0);
     EXPECT_LE(role.ap, devserver::rules::kApMax);
-    const auto hero = store->character(role.team[0]);
+    const auto hero = store->character(role.roleId, role.team[0]);
     ASSERT_TRUE(hero);
     EXPECT_LE(hero->templateId, devserver::rules::kHeroTemplateMax);
     for (const auto& it : store->items(role.roleId)) EXPECT_GT(it.count, 0);
     for (int id : role.team)
-        if (id > 0) EXPECT_EQ(store->character(id)->roleId, role.roleId);
+        if (id > 0) EXPECT_TRUE(store->character(role.roleId, id)) << id;
     for (const auto& e : store->equips(role.roleId))
-        if (e.characterId > 0) EXPECT_EQ(store->character(e.characterId)->roleId, role.roleId);
+        if (e.characterId > 0) EXPECT_TRUE(store->character(role.roleId, e.characterId)) << e.characterId;
     // The other player lost nothing to the spree.
     EXPECT_EQ(characters(other).character_size(), 5);
 }
@@ -1184,8 +1316,13 @@ TEST_F(DevserverGame, RandomWellFormedRequestsKeepTheRules) {
 TEST_F(DevserverGame, RequestsForWhatTheRoleDoesNotOwn) {
     const test::SessionId a = newPlayer(10001, "Alice");
     const test::SessionId b = newPlayer(10002, "Bobby");
+    // Ids are per role: Bob's scanned companion has an id that Alice has no character of.
+    C2GScanCharacter scan;
+    scan.set_code("BOBS-OWN");
+    const int bobsMate =
+        only<G2CScanCharacter>(request(b, kMsgC2GScanCharacter, scan), kMsgG2CScanCharacter).character_id();
+    ASSERT_EQ(bobsMate, 6);
     const G2CGetAllCharacter bobs = characters(b);
-    const int bobsMate = bobs.character(1).character_id();
     C2GBuyEquip buy;
     buy.set_equip_template_id(20102);
     const std::uint64_t bobsAxe = only<Equip>(request(b, kMsgC2GBuyEquip, buy), kMsgG2CEquip).equip_id();
@@ -1195,15 +1332,22 @@ TEST_F(DevserverGame, RequestsForWhatTheRoleDoesNotOwn) {
     EXPECT_EQ(only<G2CSellEquip>(request(a, kMsgC2GSellEquip, sell), kMsgG2CSellEquip).result(), 1);
     C2GDismissCharacter dismiss;
     dismiss.add_character_id(bobsMate);
-    EXPECT_EQ(only<G2CDismissCharacter>(request(a, kMsgC2GDismissCharacter, dismiss), kMsgG2CDismissCharacter).result(), 1);
+    EXPECT_EQ(only<G2CDismissCharacter>(request(a, kMsgC2GDismissCharacter, dismiss), kMsgG2CDismissCharacter)
+                  .result(),
+              1);
     C2GEvolveCharacter evolve;
     evolve.set_character_id(bobsMate);
-    EXPECT_EQ(only<G2CEvolveCharacter>(request(a, kMsgC2GEvolveCharacter, evolve), kMsgG2CEvolveCharacter).result(), 1);
+    EXPECT_EQ(
+        only<G2CEvolveCharacter>(request(a, kMsgC2GEvolveCharacter, evolve), kMsgG2CEvolveCharacter).result(),
+        1);
     C2GUpdateCharacterEquip wear;
     wear.set_character_id(characters(a).character(0).character_id());
     wear.set_type(kEquipTypeWeapon);
     wear.set_equip_id(bobsAxe);
-    EXPECT_EQ(only<G2CUpdateCharacterEquip>(request(a, kMsgC2GUpdateCharacterEquip, wear), kMsgG2CUpdateCharacterEquip).result(), 1);
+    EXPECT_EQ(only<G2CUpdateCharacterEquip>(request(a, kMsgC2GUpdateCharacterEquip, wear),
+                                            kMsgG2CUpdateCharacterEquip)
+                  .result(),
+              1);
     EXPECT_EQ(characters(b).SerializeAsString(), bobs.SerializeAsString());
     EXPECT_EQ(equips(b).equip_size(), 1);
 }

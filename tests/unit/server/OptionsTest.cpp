@@ -30,6 +30,9 @@ TEST(DevserverOptions, ValuesAreChecked) {
         {{"--list-server", "2,Old,127.0.0.1,9200,-1"}, true},
         {{"--list-server", "3,New,10.0.0.2,9200,10,100"}, true},
         {{"--notice", "http://h/a.png", "http://h/a.html"}, true},
+        {{"--guide-done", "--record-quest", "/tmp/rec"}, true},
+        {{"--record-quest"}, false},
+        {{"--record-quest", ""}, false},
         {{"--gate-port", "70000"}, false},
         {{"--gate-port", "12ab"}, false},
         {{"--game-port"}, false},
@@ -48,7 +51,8 @@ TEST(DevserverOptions, ValuesAreChecked) {
     }
     devserver::Options o;
     std::string error;
-    ASSERT_TRUE(parse({"--list-server", "2,Old,127.0.0.1,9200,-1", "--list-server", "3,New,h,1,2,3"}, &o, &error));
+    ASSERT_TRUE(
+        parse({"--list-server", "2,Old,127.0.0.1,9200,-1", "--list-server", "3,New,h,1,2,3"}, &o, &error));
     ASSERT_EQ(o.server.extraServers.size(), 2u);
     EXPECT_FALSE(o.server.extraServers[0].connMax.has_value());
     EXPECT_EQ(*o.server.extraServers[1].connMax, 3);
@@ -56,10 +60,12 @@ TEST(DevserverOptions, ValuesAreChecked) {
 
 TEST(DevserverOptions, HelpNamesEveryOption) {
     const std::string help = devserver::helpText();
-    for (const char* opt : {"--db", "--config", "--bind", "--gate-port", "--game-port", "--pay-port", "--advertise",
-                            "--server-id", "--server-name", "--list-server", "--maintenance", "--max-sessions", "--seed",
-                            "--token-max-age", "--ap-regen", "--notice", "--secret-file", "--ready-file", "--quiet",
-                            "/pay/notify"})
+    for (const char* opt :
+         {"--db",           "--config",       "--bind",       "--gate-port",     "--game-port",
+          "--pay-port",     "--advertise",    "--server-id",  "--server-name",   "--list-server",
+          "--maintenance",  "--max-sessions", "--seed",       "--token-max-age", "--ap-regen",
+          "--notice",       "--secret-file",  "--ready-file", "--quiet",         "--guide-done",
+          "--record-quest", "/pay/notify"})
         EXPECT_NE(help.find(opt), std::string::npos) << opt;
 }
 
