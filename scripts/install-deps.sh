@@ -10,7 +10,7 @@ PACKAGES=(
   libfontconfig-dev fonts-dejavu-core fonts-noto-cjk
   nlohmann-json3-dev libsqlite3-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libpng-dev python3
+  libpng-dev libcairo2-dev libpango1.0-dev python3
 )
 
 missing=()

@@ -10,14 +10,15 @@
 namespace respack {
 
 struct SourceLiteral {
-  std::string text;
-  std::string file;
-  int line = 0;
+    std::string text;
+    std::string file;
+    int line = 0;
 };
 
 // String literals of C++ source that end in a resource extension (.png .jpg .plist .mp3 .wav .ogg .xml
 // .json .ccz); comments are skipped. A literal that is only an extension (".plist") is not a name.
-std::vector<SourceLiteral> extractResourceLiterals(const std::string& source, const std::string& fileName = "");
+std::vector<SourceLiteral> extractResourceLiterals(const std::string& source,
+                                                   const std::string& fileName = "");
 
 bool hasConversion(const std::string& name);
 // ECMAScript regular expression matching what a printf-style name can expand to.
@@ -27,8 +28,8 @@ std::string conversionPattern(const std::string& name);
 std::set<std::string> packageNames(const std::string& packageDir, std::uint8_t mask);
 
 struct CheckReport {
-  std::vector<SourceLiteral> missing;
-  int checked = 0;
+    std::vector<SourceLiteral> missing;
+    int checked = 0;
 };
 CheckReport checkSources(const std::set<std::string>& names, const std::vector<std::string>& sourceDirs);
 

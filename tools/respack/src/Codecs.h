@@ -4,11 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "Raster.h"
+#include "Files.h"
+#include "Image.h"
 
 namespace respack {
-
-using Bytes = std::vector<std::uint8_t>;
 
 bool encodePng(const Image& img, Bytes& out);
 bool decodePng(const Bytes& in, Image& out);
@@ -41,11 +40,11 @@ bool unwrapCcz(const Bytes& in, Bytes& out);  // for checks and tests
 bool decodePvr3Rgba8888(const Bytes& in, Image& out);
 
 struct ToneSpec {
-  double seconds = 0.3;
-  double freqStart = 660;  // Hz
-  double freqEnd = 440;    // Hz, swept linearly
-  double volume = 0.5;     // 0..1
-  bool melody = false;     // a short looped arpeggio instead of one sweep
+    double seconds = 0.3;
+    double freqStart = 660;  // Hz
+    double freqEnd = 440;    // Hz, swept linearly
+    double volume = 0.5;     // 0..1
+    bool melody = false;     // a short looped arpeggio instead of one sweep
 };
 // 16-bit mono PCM at 22050 Hz in a RIFF/WAVE container; SDL2_mixer detects it from the bytes,
 // whatever the file name says.

@@ -3,20 +3,20 @@
 #include <string>
 #include <vector>
 
-#include "Raster.h"
+#include "Image.h"
 
 namespace respack {
 
 struct SheetFrame {
-  std::string name;  // frame name, e.g. "anniu.png"
-  Image image;
-  int x = 0, y = 0;  // placement in the texture, set by pack()
+    std::string name;  // frame name, e.g. "anniu.png"
+    Image image;
+    int x = 0, y = 0;  // placement in the texture, set by pack()
 };
 
 struct PackedSheet {
-  int width = 0, height = 0;
-  std::vector<SheetFrame> frames;  // in placement order
-  Image texture;
+    int width = 0, height = 0;
+    std::vector<SheetFrame> frames;  // in placement order
+    Image texture;
 };
 
 // Shelf packing, tallest first, 2 pixels apart, power-of-two texture sides up to maxSide.
@@ -29,11 +29,12 @@ std::string sheetPlist(const PackedSheet& sheet, const std::string& textureFileN
 
 // Reads the frame names and rectangles back from a property list (used by the check mode and tests).
 struct PlistFrame {
-  std::string name;
-  int x = 0, y = 0, w = 0, h = 0;
-  bool rotated = false;
-  int srcW = 0, srcH = 0;
+    std::string name;
+    int x = 0, y = 0, w = 0, h = 0;
+    bool rotated = false;
+    int srcW = 0, srcH = 0;
 };
-bool parseSheetPlist(const std::string& xml, std::vector<PlistFrame>& out, std::string* textureName = nullptr);
+bool parseSheetPlist(const std::string& xml, std::vector<PlistFrame>& out,
+                     std::string* textureName = nullptr);
 
 }  // namespace respack
