@@ -8,7 +8,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <google/protobuf/descriptor.h>
+#include <google/protobuf/message.h>
+
 #include "GameInternal.h"
+#include "Net/ExternalReader.h"
 #include "Net/MsgCodes.h"
 
 namespace devserver {
@@ -94,6 +98,26 @@ void Game::onConnect(SessionId session) {
     s.id = session;
     s.connectedAt = m_clock.now();
     m_sessions[session] = s;
+
+    int pending = 0;
+    for (const auto& [sid, other] : m_sessions) pending += other.phase == Phase::kConnected;
+    if (pending <= std::max(1, m_options.maxPendingLogins)) return;
+    // Session ids grow with time: the first one waiting is the oldest.
+    for (auto it = m_sessions.begin(); it != m_sessions.end(); ++it) {
+        if (it->second.phase != Phase::kConnected || it->first == session) continue;
+        note("session " + std::to_string(it->first) +
+             ": too many connections waiting to log in, closing the oldest");
+        m_transport.close(it->first);
+        // Forgotten now: it no longer counts, and nothing it still sends is taken.
+        m_sessions.erase(it);
+        return;
+    }
+}
+
+int Game::playerCount() const {
+    int n = 0;
+    for (const auto& [sid, s] : m_sessions) n += s.phase != Phase::kConnected;
+    return n;
 }
 
 void Game::onDisconnect(SessionId session) {
@@ -193,8 +217,30 @@ void Game::note(const std::string& line) {
     if (log) log(line);
 }
 
+std::optional<std::string> Game::refusalFor(const google::protobuf::MessageLite& msg) {
+    const auto* full = dynamic_cast<const google::protobuf::Message*>(&msg);
+    if (!full) return std::nullopt;
+    const google::protobuf::FieldDescriptor* result = full->GetDescriptor()->FindFieldByName("result");
+    if (!result || result->cpp_type() != google::protobuf::FieldDescriptor::CPPTYPE_INT32 ||
+        result->is_repeated())
+        return std::nullopt;
+    std::unique_ptr<google::protobuf::Message> refusal(full->New());
+    refusal->GetReflection()->SetInt32(refusal.get(), result, kNotNow);
+    if (!refusal->IsInitialized()) return std::nullopt;
+    return refusal->SerializeAsString();
+}
+
 void Game::send(SessionId s, std::int32_t code, const google::protobuf::MessageLite& msg) {
-    m_out.push_back({s, code, msg.SerializeAsString()});
+    std::string body = msg.SerializeAsString();
+    if (body.size() > CExternalReader::kMaxBodyLength) {
+        std::optional<std::string> refusal = refusalFor(msg);
+        note("bug: answer " + std::to_string(code) + " to session " + std::to_string(s) + " is " +
+             std::to_string(body.size()) + " bytes, over the frame limit; " +
+             (refusal ? "a refusal is sent instead" : "nothing is sent"));
+        if (!refusal) return;
+        body = std::move(*refusal);
+    }
+    m_out.push_back({s, code, std::move(body)});
 }
 
 void Game::sendEmpty(SessionId s, std::int32_t code) { m_out.push_back({s, code, std::string()}); }
@@ -286,7 +332,8 @@ void Game::onLogin(Ctx& c, const std::string& body) {
         kick(s.id, kNoticeMaintenance, "maintenance");
         return;
     }
-    if (sessionCount() > m_options.maxSessions) {
+    // Only logged-in players count; a player logging in again on its own connection is one of them.
+    if (playerCount() - (s.phase != Phase::kConnected ? 1 : 0) >= m_options.maxSessions) {
         kick(s.id, kNoticeServerFull, "server full");
         return;
     }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -53,8 +54,9 @@ struct GameOptions {
     std::int64_t tokenMaxAge = 24 * 3600;
     int apRegenSeconds = 300;
     bool maintenance = false;
-    int maxSessions = 500;
-    int loginTimeoutSeconds = 60;
+    int maxSessions = 500;      // logged-in players
+    int maxPendingLogins = 64;  // connections that have not logged in yet; the oldest makes way
+    int loginTimeoutSeconds = 10;
     std::vector<Notice> notices;
     bool guideDone = false;      // new roles start with the guide finished (tests, demos)
     std::string recordQuestDir;  // when set, every quest answer's body is also written there
@@ -66,6 +68,8 @@ public:
          GameOptions options);
     ~Game();
 
+    // A new connection. When more than `maxPendingLogins` have not logged in, the oldest of them is closed,
+    // so connections that never log in cannot keep a real player out.
     void onConnect(SessionId session);
     void onDisconnect(SessionId session);
     // One received frame. An unknown code or a body that does not parse closes the connection.
@@ -73,8 +77,10 @@ public:
     // Regains action points of roles in the world and drops connections that never logged in.
     void tick();
 
-    // Sessions connected to the game port (the server list's connection count).
+    // Connections to the game port, logged in or not.
     int sessionCount() const { return static_cast<int>(m_sessions.size()); }
+    // Logged-in players: what the session limit counts and the server list shows.
+    int playerCount() const;
     bool maintenance() const { return m_options.maintenance; }
     int maxSessions() const { return m_options.maxSessions; }
 
@@ -89,6 +95,10 @@ public:
     };
     // A payment channel's notice (already decoded). Credits the gems of a known product once per order.
     PayStatus onPaymentNotice(const devauth::PaymentNotice& notice, const std::string& sign);
+
+    // An answer over the frame limit is a server bug and never sent: what goes instead is the same message
+    // with only its result set to "not possible now", or nothing (nullopt) when the message has no result.
+    static std::optional<std::string> refusalFor(const google::protobuf::MessageLite& msg);
 
     // Gems credited for a gem pack: ten per unit of its price.
     static std::int64_t gemsForPrice(double price);

@@ -49,6 +49,17 @@ std::uint64_t Game::mailTo(std::uint64_t roleId, int type, std::uint64_t senderI
     std::uint64_t last = 0;
     std::size_t next = 0;
     do {
+        if (m_store.mailCount(roleId, m_clock.now() - rules::kMailLifetime) >= rules::kMailBoxMax) {
+            // A box this full would no longer fit in its answer: what does not fit is lost, and said so.
+            std::string lost;
+            for (std::size_t k = next; k < attachments.size(); ++k)
+                lost +=
+                    " " + std::to_string(attachments[k].first) + "x" + std::to_string(attachments[k].second);
+            note("role " + std::to_string(roleId) + ": mail box full, a mail from " +
+                 std::to_string(senderId) + " not delivered" +
+                 (lost.empty() ? std::string() : ", attachments lost:" + lost));
+            return last;
+        }
         MailRow m;
         m.roleId = roleId;
         m.type = type;
@@ -88,7 +99,8 @@ void Game::fillMail(const MailRow& m, Mail* out) {
 void Game::onGetAllMail(Ctx& c, const std::string&) {
     m_store.purgeMails(c.role.roleId, m_clock.now() - rules::kMailLifetime);
     G2CGetAllMail all;
-    for (const MailRow& m : m_store.mails(c.role.roleId)) fillMail(m, all.add_mail());
+    // A box never holds more than this; a database of an older server might, and its answer must still fit.
+    for (const MailRow& m : m_store.mails(c.role.roleId, rules::kMailBoxMax)) fillMail(m, all.add_mail());
     send(c.session.id, kMsgG2CGetAllMail, all);
 }
 
@@ -118,6 +130,9 @@ void Game::onSendMail(Ctx& c, const std::string& body) {
         reply.set_result(kMailNoReceiver);
     } else if (text.empty() || text.size() > rules::kMailMaxBytes || !rules::plainText(text)) {
         reply.set_result(kMailBadText);
+    } else if (m_store.mailCount(msg.receiver_role_id(), m_clock.now() - rules::kMailLifetime) >=
+               rules::kMailBoxForPlayers) {
+        reply.set_result(kNoRoom);
     } else {
         mailTo(msg.receiver_role_id(), kMailTypeNormal, c.role.roleId, c.role.name, text, {});
         reply.set_result(kOk);
@@ -271,6 +286,9 @@ void Game::onApplyBuddy(Ctx& c, const std::string& body) {
         result = kBuddyTheirListFull;
     else if (m_store.hasApplication(c.role.roleId, other))
         result = kAlreadyDone;
+    else if (!m_store.hasApplication(other, c.role.roleId) &&
+             m_store.applicationCountTo(other) >= rules::kMaxBuddyApplications)
+        result = kNoRoom;  // the other's list of requests is full (asking back still makes friends)
     if (result == kOk) {
         if (m_store.hasApplication(other, c.role.roleId)) {
             // Both asked: they are friends.

@@ -15,24 +15,30 @@ namespace devserver {
 namespace rules {
 
 constexpr int kMaxLevel = 80;
-constexpr int kHeroTemplateMax = 5;      // templates 0 to 5 are the player's own hero
+constexpr int kHeroTemplateMax = 5;  // templates 0 to 5 are the player's own hero
 constexpr int kTeamSize = 5;
 constexpr int kApMax = 120;
-constexpr int kApBuyCostGems = 60;       // one purchase fills the action points
+constexpr int kApBuyCostGems = 60;  // one purchase fills the action points
 constexpr int kApBuysPerDay = 10;
 constexpr int kPvpApCost = 5;
 constexpr int kDailyScans = 5;
-constexpr int kStartBoxSize = 50;        // slots up to 50 cost nothing: slot k costs 2k - 100
-constexpr int kMaxBoxSize = 100;         // the storehouse shows at most 100 slots
+constexpr int kStartBoxSize = 50;  // slots up to 50 cost nothing: slot k costs 2k - 100
+constexpr int kMaxBoxSize = 100;   // the storehouse shows at most 100 slots
 constexpr std::int64_t kStartGold = 20000;
 constexpr std::int64_t kStartGems = 100;
-constexpr int kStartPoint = 1000;        // PVP points of a new role
+constexpr int kStartPoint = 1000;  // PVP points of a new role
 constexpr int kMaxFriends = 30;
 constexpr std::int64_t kMailLifetime = 7 * 24 * 3600;
 constexpr std::size_t kMailMaxBytes = 512;
-constexpr int kMaxStack = 9999;          // one stack per item template, up to this count
-constexpr int kQuestWaves = 3;           // battles of one quest run
-constexpr int kMaxTurns = 30;            // the challenge bar counts rounds out of 30
+// The mail box and the friend requests are kept small enough that their answers always fit in one frame
+// (a box of kMailBoxMax mails of the largest kind does). Players' mails may fill it to kMailBoxForPlayers;
+// the rest is kept for the game's own mails (rewards that did not fit in the bag).
+constexpr int kMailBoxMax = 300;
+constexpr int kMailBoxForPlayers = 250;
+constexpr int kMaxBuddyApplications = 50;
+constexpr int kMaxStack = 9999;  // one stack per item template, up to this count
+constexpr int kQuestWaves = 3;   // battles of one quest run
+constexpr int kMaxTurns = 30;    // the challenge bar counts rounds out of 30
 constexpr int kMaxMaterials = 12;
 constexpr int kMaxBattleItems = 5;
 constexpr int kNearbyRows = 20;

@@ -153,7 +153,7 @@ void Server::sendServerList(Conn& c) {
     own->set_port(m_gamePort);
     const bool maintenance = m_game && m_game->maintenance();
     // A server in maintenance is listed with a negative count, which the client shows as such.
-    own->set_conn_count(maintenance ? -1 : (m_game ? m_game->sessionCount() : 0));
+    own->set_conn_count(maintenance ? -1 : (m_game ? m_game->playerCount() : 0));
     own->set_conn_max(m_game ? m_game->maxSessions() : 0);
     for (const ListedServer& s : m_options.extraServers) {
         net_protocol::C2CServerList::ServerInfo* info = list.add_info();
@@ -173,6 +173,11 @@ void Server::send(SessionId session, std::int32_t code, const std::string& body)
     const auto it = m_conns.find(session);
     if (it == m_conns.end() || it->second->dead) return;
     Conn& c = *it->second;
+    if (body.size() > CExternalReader::kMaxBodyLength) {
+        // The client's reader would close the connection on it; the game never asks for this.
+        note("bug: a frame of code " + std::to_string(code) + " over the frame limit not sent");
+        return;
+    }
     c.writer.Write(code, body);
     c.out.append(c.writer.GetBuffer(), c.writer.GetSize());
     if (c.out.size() - c.outOffset > kMaxPendingOut) {
@@ -187,8 +192,10 @@ void Server::close(SessionId session) {
     if (it == m_conns.end() || it->second->dead) return;
     Conn& c = *it->second;
     c.closing = true;
-    if (c.outOffset >= c.out.size()) drop(c, nullptr);
-    else c.deadline = steadyMs() + kClosingGraceMs;  // a peer that reads nothing more is not waited for
+    if (c.outOffset >= c.out.size())
+        drop(c, nullptr);
+    else
+        c.deadline = steadyMs() + kClosingGraceMs;  // a peer that reads nothing more is not waited for
 }
 
 void Server::drop(Conn& c, const char* why) {
@@ -283,7 +290,8 @@ void Server::handleHttp(Conn& c) {
     for (std::size_t pos = lineEnd; pos != std::string::npos && pos < head.size();) {
         const std::size_t start = pos + 2;
         const std::size_t end = head.find("\r\n", start);
-        const std::string line = head.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const std::string line =
+            head.substr(start, end == std::string::npos ? std::string::npos : end - start);
         const std::size_t colon = line.find(':');
         if (colon != std::string::npos && lower(line.substr(0, colon)) == "content-length") {
             const std::string v = line.substr(colon + 1);
@@ -303,7 +311,8 @@ void Server::handleHttp(Conn& c) {
     const std::string expected = std::string("POST ") + devauth::kPaymentNoticePath + " HTTP/1.";
     std::string response;
     if (requestLine.compare(0, expected.size(), expected) != 0) {
-        response = httpResponse(404, "Not Found", "fail: only POST " + std::string(devauth::kPaymentNoticePath));
+        response =
+            httpResponse(404, "Not Found", "fail: only POST " + std::string(devauth::kPaymentNoticePath));
     } else if (!haveLength) {
         response = httpResponse(411, "Length Required", "fail: content length required");
     } else if (c.httpIn.size() - headEnd - 4 < contentLength) {
@@ -319,13 +328,21 @@ void Server::handleHttp(Conn& c) {
         } else {
             switch (m_game->onPaymentNotice(notice, sign)) {
                 case Game::PayStatus::kCredited:
-                case Game::PayStatus::kAlreadyCredited: response = httpResponse(200, "OK", "success"); break;
-                case Game::PayStatus::kBadSignature: response = httpResponse(403, "Forbidden", "fail: bad signature"); break;
-                case Game::PayStatus::kExpired: response = httpResponse(403, "Forbidden", "fail: notice too old"); break;
+                case Game::PayStatus::kAlreadyCredited:
+                    response = httpResponse(200, "OK", "success");
+                    break;
+                case Game::PayStatus::kBadSignature:
+                    response = httpResponse(403, "Forbidden", "fail: bad signature");
+                    break;
+                case Game::PayStatus::kExpired:
+                    response = httpResponse(403, "Forbidden", "fail: notice too old");
+                    break;
                 case Game::PayStatus::kUnknownProduct:
                     response = httpResponse(400, "Bad Request", "fail: unknown product or price");
                     break;
-                case Game::PayStatus::kNoRole: response = httpResponse(404, "Not Found", "fail: the member has no role"); break;
+                case Game::PayStatus::kNoRole:
+                    response = httpResponse(404, "Not Found", "fail: the member has no role");
+                    break;
                 case Game::PayStatus::kFailed:
                     response = httpResponse(500, "Internal Server Error", "fail: not stored");
                     break;
@@ -384,7 +401,8 @@ void Server::run() {
         }
         const std::int64_t now = steadyMs();
         for (auto& [id, c] : m_conns)
-            if (!c->dead && c->deadline && now >= c->deadline) drop(*c, c->kind == Kind::kGate ? nullptr : "too slow");
+            if (!c->dead && c->deadline && now >= c->deadline)
+                drop(*c, c->kind == Kind::kGate ? nullptr : "too slow");
         if (now >= nextTick) {
             if (m_game) m_game->tick();
             nextTick = now + kTickMs;

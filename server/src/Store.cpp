@@ -540,12 +540,19 @@ int Store::unwornEquipCount(std::uint64_t roleId) {
     return q.i32(0);
 }
 
-std::vector<MailRow> Store::mails(std::uint64_t roleId) {
+std::vector<MailRow> Store::mails(std::uint64_t roleId, int limit) {
     std::vector<MailRow> out;
-    Query q(m_db, "SELECT " MAIL_COLUMNS " FROM mail WHERE role_id=? ORDER BY mail_id");
-    q.bind(roleId);
+    Query q(m_db, "SELECT " MAIL_COLUMNS " FROM mail WHERE role_id=? ORDER BY mail_id LIMIT ?");
+    q.bind(roleId, limit);
     while (q.step()) out.push_back(readMail(q));
     return out;
+}
+
+int Store::mailCount(std::uint64_t roleId, std::int64_t since) {
+    Query q(m_db, "SELECT COUNT(*) FROM mail WHERE role_id=? AND make_time>=?");
+    q.bind(roleId, since);
+    q.step();
+    return q.i32(0);
 }
 
 std::optional<MailRow> Store::mail(std::uint64_t id) {
@@ -630,6 +637,13 @@ std::vector<BuddyRow> Store::applicationsTo(std::uint64_t roleId) {
     q.bind(roleId);
     while (q.step()) out.push_back({static_cast<std::uint64_t>(q.i64(0)), q.i64(1)});
     return out;
+}
+
+int Store::applicationCountTo(std::uint64_t roleId) {
+    Query q(m_db, "SELECT COUNT(*) FROM buddy_apply WHERE to_role=?");
+    q.bind(roleId);
+    q.step();
+    return q.i32(0);
 }
 
 bool Store::hasApplication(std::uint64_t from, std::uint64_t to) {

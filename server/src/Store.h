@@ -153,7 +153,10 @@ public:
     int unwornEquipCount(std::uint64_t roleId);
 
     // Mail.
-    std::vector<MailRow> mails(std::uint64_t roleId);
+    // The oldest `limit` mails of the role.
+    std::vector<MailRow> mails(std::uint64_t roleId, int limit);
+    // Mails made at or after `since`.
+    int mailCount(std::uint64_t roleId, std::int64_t since);
     std::optional<MailRow> mail(std::uint64_t id);
     std::uint64_t insertMail(const MailRow& row);
     void saveMail(const MailRow& row);
@@ -168,6 +171,7 @@ public:
     bool removeBuddies(std::uint64_t a, std::uint64_t b);
     int buddyCount(std::uint64_t roleId);
     std::vector<BuddyRow> applicationsTo(std::uint64_t roleId);
+    int applicationCountTo(std::uint64_t roleId);
     bool hasApplication(std::uint64_t from, std::uint64_t to);
     void addApplication(std::uint64_t from, std::uint64_t to, std::int64_t now);
     bool removeApplication(std::uint64_t from, std::uint64_t to);

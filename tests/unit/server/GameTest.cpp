@@ -66,9 +66,37 @@ TEST_F(DevserverGame, MaintenanceAndAFullServerRefuseLogins) {
     options.maintenance = false;
     options.maxSessions = 1;
     restart();
-    connect();
+    const test::SessionId first = connect();
+    login(first, 10002);
     s = connect();
     EXPECT_EQ(only<P2CKick>(request(s, kMsgC2PLoginVostrik, msg), kMsgP2CKick).notice().type(), 10004);
+    // The one player logging in again on its own connection is not refused.
+    EXPECT_FALSE(login(first, 10002).has_role());
+}
+
+TEST_F(DevserverGame, ConnectionsThatNeverLogInNeverKeepPlayersOut) {
+    options.maxSessions = 2;
+    options.maxPendingLogins = 4;
+    restart();
+    std::vector<test::SessionId> idle;
+    for (int i = 0; i < 500; ++i) idle.push_back(connect());
+    // Only the newest few wait; the older ones were closed to make way.
+    for (int i = 0; i < 500; ++i) EXPECT_EQ(net.closed.count(idle[i]) == 1, i < 496) << i;
+    EXPECT_EQ(game->playerCount(), 0);
+
+    const test::SessionId a = connect();
+    login(a, 10001);
+    const test::SessionId b = connect();
+    login(b, 10002);
+    EXPECT_FALSE(net.closed.count(a));
+    EXPECT_FALSE(net.closed.count(b));
+    EXPECT_EQ(game->playerCount(), 2) << "the server list counts logged-in players";
+    // The limit itself still holds for players.
+    const test::SessionId c = connect();
+    C2PLoginVostrik third;
+    third.set_member_id(10003);
+    third.set_token(devauth::makeLoginToken(test::testSecret(), "10003", clock.now()));
+    EXPECT_EQ(only<P2CKick>(request(c, kMsgC2PLoginVostrik, third), kMsgP2CKick).notice().type(), 10004);
 }
 
 TEST_F(DevserverGame, ConnectionsThatNeverLogInAreDropped) {
@@ -1138,7 +1166,7 @@ TEST_F(DevserverGame, BadRequestsCloseTheConnectionAndChangeNothing) {
             std::to_string(role.gold) + "/" + std::to_string(role.gems) + "/" + std::to_string(role.ap);
         for (const auto& ch : store->characters(role.roleId)) f += "/c" + std::to_string(ch.id);
         for (const auto& it : store->items(role.roleId)) f += "/i" + std::to_string(it.count);
-        for (const auto& m : store->mails(role.roleId)) f += "/m" + std::to_string(m.id);
+        for (const auto& m : store->mails(role.roleId, 1000)) f += "/m" + std::to_string(m.id);
         return f;
     };
     const std::string before = fingerprint();
