@@ -1,14 +1,7 @@
 #pragma once
-// What the battle reads from and writes to the player's data, in one place.
+// What the fighters read of the player's data.
 
-#include <array>
 #include <cstdint>
-#include <string>
-
-namespace net_protocol {
-class G2CCharacter;
-class G2CGetQuest;
-}  // namespace net_protocol
 
 namespace fightdata {
 // The template id of the player's equipment piece `equipId`; 0 when it is not held.
