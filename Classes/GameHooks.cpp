@@ -6,6 +6,7 @@
 #include "engine/actions/InstantActions.h"
 #include "res/ResConfig.h"
 #include "uicontroll/GUIMessageBox.h"
+#include "view/NetRequest.h"
 #include "view/Waiting.h"
 
 namespace {
@@ -28,4 +29,5 @@ void installGameHooks() {
     if (CWaiting::m_this != nullptr) CWaiting::m_this->hide();
   };
   hooks.isDisconnectExpected = [] { return CPublicDataManager::getHinstance()->isExpectedDisconnect(); };
+  hooks.frameHandled = &CNetRequest::onFrameHandled;
 }

@@ -10,7 +10,10 @@
 // that can be destroyed calls UnregisterOwner(this) in its destructor. A later instance then registers
 // again and receives the messages.
 
+#include <cstdint>
 #include <map>
+#include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "GameLog.h"
@@ -33,6 +36,31 @@ const void* ownerKey(Owner* owner) {
     } else {
         return owner;
     }
+}
+
+// Whether `handlerType` (a message's full type name, or null for a handler without body) is what the code
+// table says the code carries. A mismatch, or a code the table does not know, is an assertion line
+// naming both types: the registration is refused instead of failing every frame later in ReadBody.
+inline bool bodyMatches(std::int32_t code, const char* handlerType) {
+    const char* tableType = nullptr;
+    bool known = false;
+    for (const SMsgCodeBody& entry : kMsgS2CBodies) {
+        if (entry.code == code) {
+            tableType = entry.bodyType;
+            known = true;
+            break;
+        }
+    }
+    const bool same = known && ((tableType == nullptr && handlerType == nullptr) ||
+                                (tableType != nullptr && handlerType != nullptr &&
+                                 std::string_view(tableType) == std::string_view(handlerType)));
+    if (!same) {
+        const std::string text = "handler for code " + std::to_string(code) + " takes " +
+                                 (handlerType ? handlerType : "no body") + ", the code carries " +
+                                 (!known ? "nothing known" : tableType ? tableType : "no body");
+        engine::assertFailed(text.c_str());
+    }
+    return same;
 }
 }  // namespace msghandler_detail
 
@@ -147,7 +175,7 @@ public:
         if (owner == nullptr) engine::assertLog(msghandler_detail::kSourceName, "Register", 118);
         if (function == nullptr) engine::assertLog(msghandler_detail::kSourceName, "Register", 119);
         static CMsgHandler1<Owner, CodeT, Min, Max, Msg> handler(Code, owner, function);
-        Insert(Code, owner, function, handler);
+        Insert(Code, owner, function, handler, Msg::default_instance().GetTypeName().c_str());
     }
 
     template <class Owner, CodeT Code>
@@ -155,7 +183,7 @@ public:
         if (owner == nullptr) engine::assertLog(msghandler_detail::kSourceName, "Register", 109);
         if (function == nullptr) engine::assertLog(msghandler_detail::kSourceName, "Register", 110);
         static CMsgHandler0<Owner, CodeT, Min, Max> handler(Code, owner, function);
-        Insert(Code, owner, function, handler);
+        Insert(Code, owner, function, handler, nullptr);
     }
 
     // Runs the handler of `code`; false when there is none (the frame's body then stays unread).
@@ -192,10 +220,12 @@ public:
 
 private:
     // The first registration of a code stays. A code that cannot have a handler, a null owner or a
-    // null function is never entered: calling it could only crash.
+    // null function is never entered: calling it could only crash. Nor is a handler whose body type is
+    // not the one the code carries: every frame would fail to decode.
     template <class Owner, class Function, class Handler>
-    void Insert(CodeT code, Owner* owner, Function function, Handler& handler) {
+    void Insert(CodeT code, Owner* owner, Function function, Handler& handler, const char* bodyType) {
         if (owner == nullptr || function == nullptr || !InRange(code)) return;
+        if (!msghandler_detail::bodyMatches(code, bodyType)) return;
         if (m_handlers.count(code) != 0) return;
         // The instance's handler object is shared by every owner that ever registers it: bind it to
         // the one entering the map now (a new instance after the old one unregistered).

@@ -37,4 +37,7 @@ void destroyGuideController() {
 void logOff() {
     if (netHooks().logOff) netHooks().logOff();
 }
+void frameHandled(std::int32_t code) {
+    if (netHooks().frameHandled) netHooks().frameHandled(code);
+}
 }  // namespace nethooks

@@ -3,6 +3,7 @@
 // public data, the guide, the settings). They fill these slots at start-up; every slot has a safe
 // default so the network runs on its own (tests, tools).
 
+#include <cstdint>
 #include <functional>
 
 enum class ENetMessageBox {
@@ -22,6 +23,9 @@ struct NetHooks {
     std::function<void()> destroyGuideController;
     // The settings' log-off (hands over to the channel's user centre). Default: nothing.
     std::function<void()> logOff;
+    // After the handler of a received frame returned (the request helper hides the busy indicator
+    // here). Default: nothing.
+    std::function<void(std::int32_t code)> frameHandled;
 };
 
 // The process-wide slots (main thread only).
@@ -36,4 +40,5 @@ void hideWaiting();
 bool isDisconnectExpected();
 void destroyGuideController();
 void logOff();
+void frameHandled(std::int32_t code);
 }  // namespace nethooks

@@ -12,6 +12,8 @@
 #include "Net/FrameLog.h"
 #include "Net/MessageDispatch.h"
 #include "Net/MsgHandlerManager.h"
+#include "Net/NetHooks.h"
+#include "Net/NetTransport.h"
 #include "Net/ODSocket.h"
 #include "deployment/Deployment.h"
 #include "engine/base/Log.h"
@@ -44,6 +46,11 @@ struct NetState {
 
     std::string lastAddress;
     std::uint16_t lastPort = 0;
+
+    // Set by tests: connections go through it instead of sockets. Main thread only.
+    INetTransport* transport = nullptr;
+    // The attempt the transport's next reports belong to.
+    std::atomic<std::uint32_t> transportEpoch{0};
 
     // Main thread only.
     bool inPass = false;
@@ -120,6 +127,26 @@ void closeFromWorker(std::uint32_t epoch) {
     });
 }
 
+// The connect outcome of attempt `epoch` reaches the dispatcher on the main thread, unless the attempt
+// was closed or replaced meanwhile.
+void postConnectOutcome(std::uint32_t epoch, bool ok) {
+    if (ok) {
+        engine::postToMainThread([epoch] {
+            if (net().epoch.load() != epoch) return;
+            CMessageDispatch* d = CMessageDispatch::getHinstance();
+            d->run();
+            d->onConnectOk(0.0f);
+        });
+    } else {
+        engine::postToMainThread([epoch] {
+            if (net().epoch.load() != epoch) return;
+            CMessageDispatch* d = CMessageDispatch::getHinstance();
+            d->onConnectErr(0.0f);
+            d->stop();
+        });
+    }
+}
+
 void recvThreadMain(std::uint32_t epoch, int fd) {
     NetState& s = net();
     ODSocket sock(fd);
@@ -192,21 +219,7 @@ void connectThreadMain(std::uint32_t epoch, std::string address, std::uint16_t p
             s.m_isNeedRecvWork = false;
         }
     }
-    if (ok) {
-        engine::postToMainThread([epoch] {
-            if (net().epoch.load() != epoch) return;
-            CMessageDispatch* d = CMessageDispatch::getHinstance();
-            d->run();
-            d->onConnectOk(0.0f);
-        });
-    } else {
-        engine::postToMainThread([epoch] {
-            if (net().epoch.load() != epoch) return;
-            CMessageDispatch* d = CMessageDispatch::getHinstance();
-            d->onConnectErr(0.0f);
-            d->stop();
-        });
-    }
+    postConnectOutcome(epoch, ok);
 }
 
 void NetState::shutdownThreads() {
@@ -250,6 +263,12 @@ bool NetServer::ConnectServer(const char* address, std::uint16_t port) {
         previous = std::move(s.connectThread);
     }
     resetFramesOnMain();
+    if (s.transport != nullptr) {
+        s.transportEpoch = epoch;
+        s.transport->close();
+        s.transport->open(s.lastAddress, port);
+        return true;
+    }
     std::thread t(connectThreadMain, epoch, s.lastAddress, port, std::move(previous));
     std::lock_guard<std::mutex> lock(s.stateMutex);
     s.connectThread = std::move(t);
@@ -267,6 +286,7 @@ void NetServer::Close() {
         s.epoch.fetch_add(1);
         dropConnectionLocked(s);
     }
+    if (s.transport != nullptr) s.transport->close();
     resetFramesOnMain();
 }
 
@@ -277,6 +297,10 @@ void NetServer::Send(std::int32_t code) {
     NetState& s = net();
     if (!s.m_isConnected) return;
     s.m_Writer.Write(code);
+    if (s.transport != nullptr) {
+        s.transport->send(s.m_Writer.GetBuffer(), s.m_Writer.GetSize());
+        return;
+    }
     std::lock_guard<std::mutex> lock(s.stateMutex);
     // No SIGPIPE when the peer has gone; a failed send is not reported and does not close.
     if (s.m_Socket.IsValid()) s.m_Socket.Send(s.m_Writer.GetBuffer(), s.m_Writer.GetSize(), MSG_NOSIGNAL);
@@ -287,6 +311,10 @@ void NetServer::Send(std::int32_t code, const google::protobuf::MessageLite& mes
     NetState& s = net();
     if (!s.m_isConnected) return;
     s.m_Writer.Write(code, message);
+    if (s.transport != nullptr) {
+        s.transport->send(s.m_Writer.GetBuffer(), s.m_Writer.GetSize());
+        return;
+    }
     std::lock_guard<std::mutex> lock(s.stateMutex);
     if (s.m_Socket.IsValid()) s.m_Socket.Send(s.m_Writer.GetBuffer(), s.m_Writer.GetSize(), MSG_NOSIGNAL);
 }
@@ -299,6 +327,7 @@ void NetServer::dispatch() {
     const std::int32_t code = net().m_Reader.GetMsgCode();
     CGameLog("recv code : %d", code);
     CGameMsgHandlerManager::getHinstance()->Call(static_cast<EMsgS2CCode>(code));
+    nethooks::frameHandled(code);
 }
 
 bool NetServer::dispatchPass() {
@@ -343,5 +372,47 @@ void NetServer::Shutdown() {
     std::lock_guard<std::mutex> lock(s.m_lock);
     s.resetFrames();
 }
+
+void NetServer::setTransport(INetTransport* transport) {
+    NetState& s = net();
+    if (s.transport != nullptr && s.m_isConnected) Close();
+    s.transport = transport;
+}
+
+INetTransport* NetServer::transport() { return net().transport; }
+
+namespace nettransport {
+
+void connected(bool ok) {
+    NetState& s = net();
+    const std::uint32_t epoch = s.transportEpoch.load();
+    {
+        std::lock_guard<std::mutex> lock(s.stateMutex);
+        if (s.epoch.load() != epoch) return;
+        s.m_isNeedRecvWork = ok;
+        s.m_isConnected = ok;
+    }
+    postConnectOutcome(epoch, ok);
+}
+
+bool received(const void* bytes, std::size_t length) {
+    NetState& s = net();
+    const std::uint32_t epoch = s.transportEpoch.load();
+    bool kept = false;
+    {
+        std::lock_guard<std::mutex> lock(s.m_lock);
+        if (s.epoch.load() != epoch || !s.m_isConnected) return false;
+        kept = s.m_Reader.AppendBuffer(bytes, length);
+    }
+    if (!kept) {
+        engine::log("receive buffer full, closing the connection");
+        closeFromWorker(epoch);
+    }
+    return kept;
+}
+
+void peerClosed() { closeFromWorker(net().transportEpoch.load()); }
+
+}  // namespace nettransport
 
 CExternalReader* GetReader() { return NetServer::GetReader(); }

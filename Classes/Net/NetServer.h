@@ -14,6 +14,8 @@
 #include "Net/ExternalReader.h"
 #include "Net/ExternalWriter.h"
 
+class INetTransport;
+
 namespace google {
 namespace protobuf {
 class MessageLite;
@@ -61,6 +63,11 @@ public:
 
     // Closes and joins every network thread (tests, process exit). Main thread.
     static void Shutdown();
+
+    // Routes connections through `transport` instead of sockets (null: sockets again). Not owned. Main
+    // thread, with no connection open.
+    static void setTransport(INetTransport* transport);
+    static INetTransport* transport();
 };
 
 // The connection's reader, for the message handlers.

@@ -1,5 +1,7 @@
 #include "host/desktop/ClientApp.h"
 
+#include "Singleton.h"
+
 #include <poll.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <thread>
 
 #include "GameApp.h"
+#include "Singleton.h"
 #include "engine/backend/Backend.h"
 #include "engine/backend/sdl/SdlRenderer.h"  // Backend.h holds it by unique_ptr
 #include "engine/base/Log.h"
@@ -71,6 +74,8 @@ ClientApp::~ClientApp() {
   host_.reset();
   if (started_) {
     d->reset();
+    // The game's singletons go too, newest first, so the next client starts as a fresh process would.
+    singleton_detail::resetAll();
     if (CGameApp* app = CGameApp::getInstance()) {
       CGameApp::setShutdownLibrariesOnDestroy(setup_.shutdownLibraries);
       delete app;

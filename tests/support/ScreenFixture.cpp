@@ -1,0 +1,59 @@
+#include "ScreenFixture.h"
+
+#include "Net/MsgCodes.h"
+#include "Net/NetServer.h"
+#include "Singleton.h"
+#include "host/bridge/Endpoints.h"
+#include "view/NetRequest.h"
+#include "view/loading/LoadingScene.h"
+
+namespace testsupport {
+
+net_protocol::C2CServerList::ServerInfo makeServer(int id, const std::string& name, const std::string& host, int port,
+                                                   int connCount, int connMax) {
+    net_protocol::C2CServerList::ServerInfo info;
+    info.set_id(id);
+    info.set_name(name);
+    info.set_host(host);
+    info.set_port(port);
+    info.set_conn_count(connCount);
+    if (connMax >= 0) info.set_conn_max(connMax);
+    return info;
+}
+
+void ScreenTest::SetUp() {
+    singleton_detail::resetAll();
+    CNetRequest::reset();
+    *m_gateList.add_info() = makeServer(kGameServerId, "Test", kGameServerHost, kGameServerPort, 1, 100);
+    m_server = std::make_unique<FakeServer>();
+    m_server->setOnOpen([this](const std::string&, std::uint16_t port) {
+        if (m_gateAnswers && port == host::gatePort()) m_server->reply(kMsgC2CServerList, m_gateList);
+    });
+    if (startClientInSetUp()) startClient();
+}
+
+bool ScreenTest::startClient() {
+    if (m_client) return true;
+    m_client = std::make_unique<HeadlessClient>(clientConfig());
+    if (!m_client->start()) {
+        ADD_FAILURE() << "client did not start: " << m_client->error();
+        return false;
+    }
+    return true;
+}
+
+bool ScreenTest::finishLoading(long maxFrames) {
+    return m_client && m_client->stepUntil(
+                           [] { return CLoadingScene::m_this == nullptr || CLoadingScene::m_this->hasHandedOver(); },
+                           maxFrames);
+}
+
+void ScreenTest::TearDown() {
+    m_client.reset();
+    NetServer::Shutdown();
+    m_server.reset();
+    CNetRequest::reset();
+    singleton_detail::resetAll();
+}
+
+}  // namespace testsupport
