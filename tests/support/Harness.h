@@ -7,10 +7,10 @@
 //   client.stepUntil([&] { return client.findLabel("OK"); }, 600);
 //   client.tap(client.findLabel("OK"));
 //
-// Only one client exists at a time in a process (the engine is process-wide). The game's own singletons
-// (its scenes, managers and the game log) live for the whole process, so a second client in the same
-// process starts where the first one left the game: a test that follows the game's flow runs alone in
-// its process (ctest runs every test in a process of its own).
+// Only one client exists at a time in a process (the engine is process-wide). When a client ends, the
+// game's singletons are reset with it (singleton_detail::resetAll), so the next client in the same
+// process starts as a fresh process would. Screen tests use ScreenTest (ScreenFixture.h), which puts a
+// FakeServer under the network instead of the real devserver.
 
 #include <chrono>
 #include <cstdint>
