@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "Rules.h"
 #include "deployment/Deployment.h"
 #include "devauth/PaymentNotice.h"
 
@@ -87,7 +88,8 @@ std::string helpText() {
     t += "                         one more entry of the server list (repeatable); a negative COUNT or no\n";
     t += "                         MAX lists it in maintenance\n";
     t += "  --maintenance          list this server in maintenance and refuse logins\n";
-    t += "  --max-sessions N       connections accepted for logins (default 500)\n";
+    t += "  --max-sessions N       logged-in players accepted (default 500); a login beyond is kicked\n";
+    t += "                         as \"server full\"\n";
     t += "  --seed N               seed of battles, drops and rewards (default 1)\n";
     t += "  --token-max-age SEC    oldest channel login token accepted (default 3600)\n";
     t += "  --ap-regen SEC         seconds per regained action point (default 300)\n";
@@ -127,6 +129,30 @@ std::string helpText() {
         "  Answer: 200 \"success\" (also for an order credited before), otherwise 4xx/5xx \"fail: <why>\".\n";
     t += "  devauth::sendPaymentNotice() sends it. C2GTempAddRes credits nothing: it only makes the server\n";
     t += "  send the balance already credited (G2CUpdateRes).\n";
+    t += "\n";
+    t += "Limits:\n";
+    {
+        const GameOptions g;
+        const ServerOptions so;
+        t += "  Connections that have not logged in: at most " + std::to_string(g.maxPendingLogins) +
+             " at a time (a new one closes the oldest),\n";
+        t += "  each closed after " + std::to_string(g.loginTimeoutSeconds) +
+             " s without a login; they never count against --max-sessions. A frame once begun must be "
+             "complete\n";
+        t += "  within " + std::to_string(so.frameDeadlineMs / 1000) +
+             " s. The gate closes a connection that sends anything.\n";
+        t += "  Output waiting for a client that does not read: at most " +
+             std::to_string(so.maxPendingOut >> 20) + " MiB per connection and " +
+             std::to_string(so.maxPendingOutTotal >> 20) + " MiB over all\n";
+        t += "  connections (beyond that the connection with the most waiting output is closed first).\n";
+        t += "  A mail box holds at most " + std::to_string(rules::kMailBoxMax) + " mails, " +
+             std::to_string(rules::kMailBoxForPlayers) +
+             " of them from players (then a mail is refused with 5);\n";
+        t += "  a role takes at most " + std::to_string(rules::kMaxBuddyApplications) +
+             " friend requests (then 5). No answer is ever larger than a frame may be.\n";
+        t += "  Out of file descriptors, the listeners pause " + std::to_string(so.acceptBackoffMs) +
+             " ms at a time (logged once).\n";
+    }
     t += "\n";
     t += "On start the server prints \"devserver: ready gate=N game=N pay=N\" on standard output.\n";
     return t;

@@ -1,5 +1,6 @@
 #include "Server.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -21,9 +22,7 @@ namespace devserver {
 namespace {
 
 constexpr std::size_t kReadChunk = 64 * 1024;
-constexpr std::size_t kMaxPendingOut = 16 * 1024 * 1024;  // a client that reads nothing is dropped
 constexpr std::size_t kMaxHttpRequest = 16 * 1024;
-constexpr std::size_t kMaxGateInput = 64 * 1024;
 constexpr std::int64_t kGateIdleMs = 30000;
 constexpr std::int64_t kHttpDeadlineMs = 10000;
 constexpr std::int64_t kTickMs = 1000;
@@ -78,7 +77,7 @@ std::string httpResponse(int status, const char* reason, const std::string& body
 
 }  // namespace
 
-Server::Server(ServerOptions options) : m_options(std::move(options)) {
+Server::Server(ServerOptions options) : now(&steadyMs), m_options(std::move(options)) {
     int fds[2];
     if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) {
         m_wakeRead = fds[0];
@@ -117,9 +116,20 @@ void Server::accept(int listenFd, Kind kind) {
     for (;;) {
         const int fd = accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
-            if (errno == EINTR) continue;
-            return;  // EAGAIN, or out of descriptors: the rest wait in the backlog
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                // The listener stays readable: polling it again at once would spin. The connections
+                // wait in the backlog until descriptors are free again.
+                ++m_acceptFailures;
+                m_acceptPausedUntil = now() + m_options.acceptBackoffMs;
+                if (!m_acceptFailureLogged)
+                    note(std::string("cannot accept connections: ") + std::strerror(errno) +
+                         "; trying again every " + std::to_string(m_options.acceptBackoffMs) + " ms");
+                m_acceptFailureLogged = true;
+            }
+            return;  // EAGAIN: nothing more waiting
         }
+        m_acceptFailureLogged = false;
         const int one = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         auto conn = std::make_unique<Conn>();
@@ -132,10 +142,10 @@ void Server::accept(int listenFd, Kind kind) {
         Conn& c = *conn;
         m_conns.emplace(c.id, std::move(conn));
         if (kind == Kind::kGate) {
-            c.deadline = steadyMs() + kGateIdleMs;
+            c.deadline = now() + kGateIdleMs;
             sendServerList(c);
         } else if (kind == Kind::kHttp) {
-            c.deadline = steadyMs() + kHttpDeadlineMs;
+            c.deadline = now() + kHttpDeadlineMs;
         } else if (m_game) {
             m_game->onConnect(c.id);
         }
@@ -165,7 +175,7 @@ void Server::sendServerList(Conn& c) {
         if (s.connMax) info->set_conn_max(*s.connMax);
     }
     c.writer.Write(kMsgC2CServerList, list);
-    c.out.append(c.writer.GetBuffer(), c.writer.GetSize());
+    queue(c, std::string_view(c.writer.GetBuffer(), c.writer.GetSize()));
     writeTo(c);
 }
 
@@ -179,12 +189,29 @@ void Server::send(SessionId session, std::int32_t code, const std::string& body)
         return;
     }
     c.writer.Write(code, body);
-    c.out.append(c.writer.GetBuffer(), c.writer.GetSize());
-    if (c.out.size() - c.outOffset > kMaxPendingOut) {
+    queue(c, std::string_view(c.writer.GetBuffer(), c.writer.GetSize()));
+    if (c.dead) return;
+    if (pending(c) > m_options.maxPendingOut) {
         drop(c, "client does not read its answers");
         return;
     }
     writeTo(c);
+}
+
+void Server::queue(Conn& c, std::string_view bytes) {
+    c.out.append(bytes);
+    m_pendingTotal += bytes.size();
+    boundTotalOutput();
+}
+
+void Server::boundTotalOutput() {
+    while (m_pendingTotal > m_options.maxPendingOutTotal) {
+        Conn* most = nullptr;
+        for (auto& [id, c] : m_conns)
+            if (!c->dead && (!most || pending(*c) > pending(*most))) most = c.get();
+        if (!most) return;
+        drop(*most, "output waiting for all clients over its bound; this one had the most");
+    }
 }
 
 void Server::close(SessionId session) {
@@ -195,7 +222,7 @@ void Server::close(SessionId session) {
     if (c.outOffset >= c.out.size())
         drop(c, nullptr);
     else
-        c.deadline = steadyMs() + kClosingGraceMs;  // a peer that reads nothing more is not waited for
+        c.deadline = now() + kClosingGraceMs;  // a peer that reads nothing more is not waited for
 }
 
 void Server::drop(Conn& c, const char* why) {
@@ -204,6 +231,9 @@ void Server::drop(Conn& c, const char* why) {
     ::close(c.fd);
     c.fd = -1;
     c.dead = true;
+    m_pendingTotal -= pending(c);
+    std::string().swap(c.out);
+    c.outOffset = 0;
 }
 
 void Server::writeTo(Conn& c) {
@@ -211,10 +241,19 @@ void Server::writeTo(Conn& c) {
         const ssize_t n = ::send(c.fd, c.out.data() + c.outOffset, c.out.size() - c.outOffset, MSG_NOSIGNAL);
         if (n > 0) {
             c.outOffset += static_cast<std::size_t>(n);
+            m_pendingTotal -= static_cast<std::size_t>(n);
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // Bytes that have left are dropped once they outweigh what waits, so the buffer stays near
+            // the size of the waiting output.
+            if (c.outOffset > pending(c)) {
+                c.out.erase(0, c.outOffset);
+                c.outOffset = 0;
+            }
+            return;
+        }
         drop(c, "send failed");
         return;
     }
@@ -241,18 +280,13 @@ void Server::readFrom(Conn& c) {
         }
         if (c.closing) continue;  // nothing more is read from a connection being closed
         if (c.kind == Kind::kGate) {
-            // The gate expects nothing; a client that keeps talking is dropped.
-            c.httpIn.append(buf, static_cast<std::size_t>(n));
-            if (c.httpIn.size() > kMaxGateInput) {
-                drop(c, "gate client sends data");
-                return;
-            }
-            c.httpIn.clear();
-            continue;
+            // The gate speaks first and expects nothing.
+            drop(c, "gate client sent data");
+            return;
         }
         if (c.kind == Kind::kHttp) {
             if (c.httpIn.size() + static_cast<std::size_t>(n) > kMaxHttpRequest) {
-                c.out += httpResponse(413, "Payload Too Large", "fail: request too large");
+                queue(c, httpResponse(413, "Payload Too Large", "fail: request too large"));
                 c.closing = true;
                 writeTo(c);
                 return;
@@ -266,16 +300,26 @@ void Server::readFrom(Conn& c) {
             drop(c, "receive buffer full or stream broken");
             return;
         }
+        bool completed = false;
         while (!c.dead && !c.closing && c.reader.ReadHead()) {
             const std::int32_t code = c.reader.GetMsgCode();
             std::string body;
             c.reader.ReadBody(body);
+            completed = true;
             if (m_game) m_game->onFrame(c.id, code, body);
         }
-        if (!c.dead && c.reader.IsBroken()) {
+        if (c.dead) return;
+        if (c.reader.IsBroken()) {
             drop(c, "malformed frame");
             return;
         }
+        // A frame once begun must be finished in time, however slowly its bytes come.
+        const bool unfinished =
+            c.reader.GetState() != CExternalReader::kStateHead0 || c.reader.GetBufferSize() > 0;
+        if (!unfinished)
+            c.frameStarted = 0;
+        else if (completed || !c.frameStarted)
+            c.frameStarted = now();
     }
 }
 
@@ -298,7 +342,7 @@ void Server::handleHttp(Conn& c) {
             char* endp = nullptr;
             const unsigned long long len = std::strtoull(v.c_str(), &endp, 10);
             if (endp == v.c_str() || len > kMaxHttpRequest) {
-                c.out += httpResponse(400, "Bad Request", "fail: bad content length");
+                queue(c, httpResponse(400, "Bad Request", "fail: bad content length"));
                 c.closing = true;
                 writeTo(c);
                 return;
@@ -349,73 +393,102 @@ void Server::handleHttp(Conn& c) {
             }
         }
     }
-    c.out += response;
+    queue(c, response);
     c.closing = true;
     writeTo(c);
 }
 
 void Server::run() {
-    std::int64_t nextTick = steadyMs() + kTickMs;
+    while (runOnce(-1)) {
+    }
+}
+
+bool Server::runOnce(int maxWaitMs) {
+    std::int64_t t = now();
+    if (!m_nextTick) m_nextTick = t + kTickMs;
+    const bool acceptPaused = t < m_acceptPausedUntil;
     std::vector<pollfd> fds;
     std::vector<SessionId> ids;
-    for (;;) {
-        fds.clear();
-        ids.clear();
-        fds.push_back({m_wakeRead, POLLIN, 0});
-        fds.push_back({m_gateFd, POLLIN, 0});
-        fds.push_back({m_gameFd, POLLIN, 0});
-        fds.push_back({m_payFd, POLLIN, 0});
-        std::int64_t wakeAt = nextTick;
-        for (auto& [id, c] : m_conns) {
-            short events = POLLIN;
-            if (c->outOffset < c->out.size()) events |= POLLOUT;
-            fds.push_back({c->fd, events, 0});
-            ids.push_back(id);
-            if (c->deadline && c->deadline < wakeAt) wakeAt = c->deadline;
+    fds.reserve(4 + m_conns.size());
+    ids.reserve(m_conns.size());
+    fds.push_back({m_wakeRead, POLLIN, 0});
+    // A negative descriptor is left out by poll: the listeners rest while descriptors are short.
+    for (int fd : {m_gateFd, m_gameFd, m_payFd}) fds.push_back({acceptPaused ? -1 : fd, POLLIN, 0});
+    std::int64_t wakeAt = m_nextTick;
+    if (acceptPaused) wakeAt = std::min(wakeAt, m_acceptPausedUntil);
+    for (auto& [id, c] : m_conns) {
+        short events = POLLIN;
+        if (c->outOffset < c->out.size()) events |= POLLOUT;
+        fds.push_back({c->fd, events, 0});
+        ids.push_back(id);
+        if (c->deadline) wakeAt = std::min(wakeAt, c->deadline);
+        if (c->frameStarted) wakeAt = std::min(wakeAt, c->frameStarted + m_options.frameDeadlineMs);
+    }
+    std::int64_t timeout = std::max<std::int64_t>(0, wakeAt - t);
+    if (maxWaitMs >= 0) timeout = std::min<std::int64_t>(timeout, maxWaitMs);
+    const int ready = poll(fds.data(), fds.size(), static_cast<int>(timeout));
+    if (ready < 0 && errno != EINTR) {
+        note(std::string("poll failed: ") + std::strerror(errno));
+        return false;
+    }
+    if (ready > 0 && (fds[0].revents & POLLIN)) {
+        char b[16];
+        while (read(m_wakeRead, b, sizeof b) > 0) {
         }
-        const int timeout = static_cast<int>(std::max<std::int64_t>(0, wakeAt - steadyMs()));
-        const int ready = poll(fds.data(), fds.size(), timeout);
-        if (ready < 0 && errno != EINTR) {
-            note(std::string("poll failed: ") + std::strerror(errno));
-            return;
-        }
-        if (ready > 0 && (fds[0].revents & POLLIN)) {
-            char b[16];
-            while (read(m_wakeRead, b, sizeof b) > 0) {
-            }
-            return;
-        }
-        if (ready > 0) {
-            if (fds[1].revents & POLLIN) accept(m_gateFd, Kind::kGate);
-            if (fds[2].revents & POLLIN) accept(m_gameFd, Kind::kGame);
-            if (fds[3].revents & POLLIN) accept(m_payFd, Kind::kHttp);
-            for (std::size_t i = 0; i < ids.size(); ++i) {
-                const short rev = fds[4 + i].revents;
-                if (!rev) continue;
-                const auto it = m_conns.find(ids[i]);
-                if (it == m_conns.end() || it->second->dead) continue;
-                Conn& c = *it->second;
-                if (rev & POLLOUT) writeTo(c);
-                if (!c.dead && (rev & (POLLIN | POLLHUP | POLLERR))) readFrom(c);
-            }
-        }
-        const std::int64_t now = steadyMs();
-        for (auto& [id, c] : m_conns)
-            if (!c->dead && c->deadline && now >= c->deadline)
-                drop(*c, c->kind == Kind::kGate ? nullptr : "too slow");
-        if (now >= nextTick) {
-            if (m_game) m_game->tick();
-            nextTick = now + kTickMs;
-        }
-        for (auto it = m_conns.begin(); it != m_conns.end();) {
-            if (it->second->dead) {
-                if (it->second->kind == Kind::kGame && m_game) m_game->onDisconnect(it->first);
-                it = m_conns.erase(it);
-            } else {
-                ++it;
-            }
+        return false;
+    }
+    if (ready > 0) {
+        if (fds[1].revents & POLLIN) accept(m_gateFd, Kind::kGate);
+        if (fds[2].revents & POLLIN) accept(m_gameFd, Kind::kGame);
+        if (fds[3].revents & POLLIN) accept(m_payFd, Kind::kHttp);
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            const short rev = fds[4 + i].revents;
+            if (!rev) continue;
+            const auto it = m_conns.find(ids[i]);
+            if (it == m_conns.end() || it->second->dead) continue;
+            Conn& c = *it->second;
+            if (rev & POLLOUT) writeTo(c);
+            if (!c.dead && (rev & (POLLIN | POLLHUP | POLLERR))) readFrom(c);
         }
     }
+    t = now();
+    for (auto& [id, c] : m_conns) {
+        if (c->dead) continue;
+        if (c->deadline && t >= c->deadline)
+            drop(*c, c->kind == Kind::kGate ? nullptr : "too slow");
+        else if (c->frameStarted && t - c->frameStarted >= m_options.frameDeadlineMs)
+            drop(*c, "a frame not finished in time");
+    }
+    if (t >= m_nextTick) {
+        if (m_game) m_game->tick();
+        m_nextTick = t + kTickMs;
+    }
+    for (auto it = m_conns.begin(); it != m_conns.end();) {
+        if (it->second->dead) {
+            if (it->second->kind == Kind::kGame && m_game) m_game->onDisconnect(it->first);
+            it = m_conns.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return true;
+}
+
+std::vector<SessionId> Server::connections() const {
+    std::vector<SessionId> out;
+    for (const auto& [id, c] : m_conns)
+        if (!c->dead) out.push_back(id);
+    return out;
+}
+
+bool Server::isOpen(SessionId id) const {
+    const auto it = m_conns.find(id);
+    return it != m_conns.end() && !it->second->dead;
+}
+
+std::size_t Server::pendingOut(SessionId id) const {
+    const auto it = m_conns.find(id);
+    return it == m_conns.end() ? 0 : pending(*it->second);
 }
 
 }  // namespace devserver

@@ -5,10 +5,12 @@
 // - the payment notice port: the payment channel's signed HTTP notices (devauth/PaymentNotice.h).
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Game.h"
@@ -35,6 +37,12 @@ struct ServerOptions {
     int serverId = 1;
     std::string serverName = "Dev";
     std::vector<ListedServer> extraServers;
+
+    // Limits (the defaults are what devserver --help reports).
+    std::size_t maxPendingOut = 16 * 1024 * 1024;  // per connection: a client that reads nothing is dropped
+    std::size_t maxPendingOutTotal = 64 * 1024 * 1024;  // over all: the connection with the most goes first
+    std::int64_t frameDeadlineMs = 10000;               // a frame once begun must be complete by then
+    std::int64_t acceptBackoffMs = 250;                 // listeners rest this long when descriptors run out
 };
 
 class Server : public Transport {
@@ -52,6 +60,20 @@ public:
     // Serves until stop() (safe from a signal handler) is called.
     void run();
     void stop();
+    // One round of the loop: waits at most `maxWaitMs` (-1: until the next deadline) for sockets, then
+    // serves them. False once stopped.
+    bool runOnce(int maxWaitMs);
+
+    // Steady milliseconds for every deadline; tests replace it with a manual clock.
+    std::function<std::int64_t()> now;
+
+    // For tests and the logs: open connections of all three ports, output waiting to leave.
+    std::vector<SessionId> connections() const;
+    bool isOpen(SessionId id) const;
+    std::size_t pendingOut(SessionId id) const;
+    std::size_t pendingOutTotal() const { return m_pendingTotal; }
+    // accept() calls that failed for want of descriptors.
+    std::uint64_t acceptFailures() const { return m_acceptFailures; }
 
     // Transport
     void send(SessionId session, std::int32_t code, const std::string& body) override;
@@ -72,7 +94,8 @@ private:
         std::string httpIn;
         bool closing = false;  // close once `out` has left
         bool dead = false;
-        std::int64_t deadline = 0;  // steady milliseconds; 0: none
+        std::int64_t deadline = 0;      // steady milliseconds; 0: none
+        std::int64_t frameStarted = 0;  // when the unfinished frame in `reader` began; 0: none
     };
 
     void accept(int listenFd, Kind kind);
@@ -82,6 +105,10 @@ private:
     void sendServerList(Conn& c);
     void drop(Conn& c, const char* why);
     void note(const std::string& line);
+    // Queues bytes for the connection and keeps the total output within its bound.
+    void queue(Conn& c, std::string_view bytes);
+    void boundTotalOutput();
+    std::size_t pending(const Conn& c) const { return c.out.size() - c.outOffset; }
 
     ServerOptions m_options;
     Game* m_game = nullptr;
@@ -90,6 +117,11 @@ private:
     int m_wakeRead = -1, m_wakeWrite = -1;
     SessionId m_nextId = 1;
     std::map<SessionId, std::unique_ptr<Conn>> m_conns;
+    std::size_t m_pendingTotal = 0;
+    std::int64_t m_nextTick = 0;
+    std::int64_t m_acceptPausedUntil = 0;
+    bool m_acceptFailureLogged = false;
+    std::uint64_t m_acceptFailures = 0;
 };
 
 }  // namespace devserver

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -349,6 +354,39 @@ TEST_F(DevserverE2E, GuideDoneAndRecordedQuestAnswers) {
     std::ifstream in(folder + "/quest-" + std::to_string(roleId) + "-1.bin", std::ios::binary);
     ASSERT_TRUE(in);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), answer->body);
+}
+
+TEST_F(DevserverE2E, FiveHundredIdleConnectionsDoNotKeepPlayersOut) {
+    std::vector<int> idle;
+    for (int i = 0; i < 500; ++i) {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_port = htons(static_cast<std::uint16_t>(server->gamePort()));
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0) << i;
+        idle.push_back(fd);
+    }
+    constexpr int kPlayers = 20;
+    std::vector<std::unique_ptr<ProtoClient>> players;
+    for (int i = 0; i < kPlayers; ++i) {
+        players.push_back(std::make_unique<ProtoClient>());
+        ProtoClient& c = *players.back();
+        ASSERT_TRUE(c.connect(server->gamePort()));
+        C2PLoginVostrik msg;
+        msg.set_member_id(20001 + i);
+        msg.set_token(token(20001 + i));
+        c.send(kMsgC2PLoginVostrik, msg);
+        P2CLogin answer;
+        EXPECT_TRUE(c.expect(kMsgP2CLogin, &answer)) << "player " << i << " was refused";
+    }
+    // The gate counts the players, not the idle connections.
+    ProtoClient gate;
+    ASSERT_TRUE(gate.connect(server->gatePort()));
+    C2CServerList list;
+    ASSERT_TRUE(gate.expect(kMsgC2CServerList, &list));
+    EXPECT_EQ(list.info(0).conn_count(), kPlayers);
+    for (int fd : idle) ::close(fd);
 }
 
 TEST_F(DevserverE2E, ForgedLoginIsKicked) {

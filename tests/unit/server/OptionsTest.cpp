@@ -67,6 +67,8 @@ TEST(DevserverOptions, HelpNamesEveryOption) {
           "--notice",       "--secret-file",  "--ready-file", "--quiet",         "--guide-done",
           "--record-quest", "/pay/notify"})
         EXPECT_NE(help.find(opt), std::string::npos) << opt;
+    // The figures of the limits are the ones in force.
+    EXPECT_NE(help.find("at most 16 MiB per connection and 64 MiB over all"), std::string::npos) << help;
 }
 
 }  // namespace
