@@ -4,6 +4,14 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -76,6 +84,49 @@ bool fetchKey(KeyBuffer& key) {
 }
 
 using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+
+// A field of the file that must be text; anything else reads as absent.
+std::string textField(const nlohmann::json& object, const char* name) {
+    auto it = object.find(name);
+    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// Numbers of any size may be in the file; what is read from them stays within the type asked for.
+int saturatedInt(double v) {
+    if (!(v > static_cast<double>(INT_MIN))) return std::isnan(v) ? 0 : INT_MIN;
+    if (!(v < static_cast<double>(INT_MAX))) return INT_MAX;
+    return static_cast<int>(v);
+}
+
+float saturatedFloat(double v) {
+    if (std::isnan(v)) return 0.f;
+    if (v > FLT_MAX) return FLT_MAX;
+    if (v < -FLT_MAX) return -FLT_MAX;
+    return static_cast<float>(v);
+}
+
+// An integer as the file had it (it may be wider than int), written back as an integer when it can be.
+nlohmann::json integerJson(double v) {
+    if (v >= -9.0e18 && v <= 9.0e18) return static_cast<long long>(v);
+    if (v > 0 && v <= 1.8e19) return static_cast<unsigned long long>(v);
+    return v;
+}
+
+// "<file>.tmp.<pid>.<n>": what an interrupted atomic write of `file` leaves behind. The pid is given
+// back when the name has exactly that form.
+bool temporaryOf(const std::string& name, const std::string& file, long* pid) {
+    const std::string prefix = file + ".tmp.";
+    if (name.compare(0, prefix.size(), prefix) != 0) return false;
+    const char* p = name.c_str() + prefix.size();
+    char* end = nullptr;
+    if (*p < '0' || *p > '9') return false;
+    errno = 0;
+    *pid = std::strtol(p, &end, 10);
+    if (errno || *end != '.' || end[1] < '0' || end[1] > '9') return false;
+    for (const char* q = end + 1; *q; ++q)
+        if (*q < '0' || *q > '9') return false;
+    return *pid > 0;
+}
 }  // namespace
 
 UserDefault* UserDefault::getInstance() {
@@ -92,7 +143,30 @@ void UserDefault::setSecretKeyProvider(SecretKeyProvider provider) { keyProvider
 
 UserDefault::UserDefault() : m_path(FileUtils::getInstance()->getWritablePath() + kFileName) {}
 
+void UserDefault::removeStaleTemporaries() const {
+    const auto slash = m_path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : m_path.substr(0, slash);
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return;
+    int removed = 0;
+    while (dirent* e = readdir(dir)) {
+        long pid = 0;
+        if (!temporaryOf(e->d_name, kFileName, &pid)) continue;
+        // A writer that is still running may be about to rename its file; only the dead leave litter.
+        const bool writerGone = pid == static_cast<long>(::getpid()) ||
+                                (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH);
+        const std::string path = folder + "/" + e->d_name;
+        struct stat st {};
+        if (writerGone && ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            ::unlink(path.c_str()) == 0)
+            ++removed;
+    }
+    closedir(dir);
+    if (removed) log("UserDefault: removed %d unfinished temporary file(s) of %s", removed, kFileName);
+}
+
 void UserDefault::load() {
+    removeStaleTemporaries();
     FILE* f = std::fopen(m_path.c_str(), "rb");
     if (!f) return;  // first run
     std::string text;
@@ -116,7 +190,10 @@ void UserDefault::load() {
             } else if (j.is_boolean()) {
                 v.type = Value::Type::Bool;
                 v.n = j.get<bool>() ? 1 : 0;
-            } else if (j.is_number_integer() || j.is_number_unsigned()) {
+            } else if (j.is_number_unsigned()) {
+                v.type = Value::Type::Int;
+                v.n = static_cast<double>(j.get<unsigned long long>());
+            } else if (j.is_number_integer()) {
                 v.type = Value::Type::Int;
                 v.n = static_cast<double>(j.get<long long>());
             } else if (j.is_number_float()) {
@@ -130,9 +207,10 @@ void UserDefault::load() {
     }
     auto secret = doc.find("secret");
     if (secret != doc.end() && secret->is_object()) {
-        m_secretNonce = secret->value("nonce", "");
-        m_secretCipher = secret->value("data", "");
-        m_secretTag = secret->value("tag", "");
+        // A field of another type is as good as missing: the slot then reads as empty.
+        m_secretNonce = textField(*secret, "nonce");
+        m_secretCipher = textField(*secret, "data");
+        m_secretTag = textField(*secret, "tag");
     }
 }
 
@@ -144,9 +222,15 @@ std::string UserDefault::getStringForKey(const char* key, const std::string& def
     if (it == m_values.end()) return defaultValue;
     const Value& v = it->second;
     switch (v.type) {
-        case Value::Type::String: return v.s;
-        case Value::Type::Bool: return v.n != 0 ? "true" : "false";
-        case Value::Type::Int: return std::to_string(static_cast<long long>(v.n));
+        case Value::Type::String:
+            return v.s;
+        case Value::Type::Bool:
+            return v.n != 0 ? "true" : "false";
+        case Value::Type::Int: {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%.0f", v.n);
+            return buf;
+        }
         case Value::Type::Float: {
             char buf[64];
             std::snprintf(buf, sizeof buf, "%g", v.n);
@@ -161,8 +245,9 @@ int UserDefault::getIntegerForKey(const char* key, int defaultValue) const {
     auto it = m_values.find(key);
     if (it == m_values.end()) return defaultValue;
     const Value& v = it->second;
-    if (v.type == Value::Type::String) return std::atoi(v.s.c_str());
-    return static_cast<int>(v.n);
+    // Text is not a number here: a number written as text in the file reads as absent.
+    if (v.type != Value::Type::Int && v.type != Value::Type::Float) return defaultValue;
+    return saturatedInt(v.n);
 }
 
 bool UserDefault::getBoolForKey(const char* key, bool defaultValue) const {
@@ -170,7 +255,7 @@ bool UserDefault::getBoolForKey(const char* key, bool defaultValue) const {
     auto it = m_values.find(key);
     if (it == m_values.end()) return defaultValue;
     const Value& v = it->second;
-    if (v.type == Value::Type::String) return v.s == "true" || std::atoi(v.s.c_str()) != 0;
+    if (v.type == Value::Type::String) return defaultValue;
     return v.n != 0;
 }
 
@@ -179,8 +264,8 @@ float UserDefault::getFloatForKey(const char* key, float defaultValue) const {
     auto it = m_values.find(key);
     if (it == m_values.end()) return defaultValue;
     const Value& v = it->second;
-    if (v.type == Value::Type::String) return static_cast<float>(std::atof(v.s.c_str()));
-    return static_cast<float>(v.n);
+    if (v.type != Value::Type::Int && v.type != Value::Type::Float) return defaultValue;
+    return saturatedFloat(v.n);
 }
 
 void UserDefault::setStringForKey(const char* key, const std::string& value) {
@@ -227,10 +312,18 @@ bool UserDefault::flush() {
     nlohmann::json settings = nlohmann::json::object();
     for (const auto& [k, v] : m_values) {
         switch (v.type) {
-            case Value::Type::String: settings[k] = v.s; break;
-            case Value::Type::Bool: settings[k] = v.n != 0; break;
-            case Value::Type::Int: settings[k] = static_cast<long long>(v.n); break;
-            case Value::Type::Float: settings[k] = std::isfinite(v.n) ? v.n : 0.0; break;
+            case Value::Type::String:
+                settings[k] = v.s;
+                break;
+            case Value::Type::Bool:
+                settings[k] = v.n != 0;
+                break;
+            case Value::Type::Int:
+                settings[k] = integerJson(v.n);
+                break;
+            case Value::Type::Float:
+                settings[k] = std::isfinite(v.n) ? v.n : 0.0;
+                break;
         }
     }
     nlohmann::json doc = {{"settings", settings}};
@@ -260,13 +353,14 @@ bool UserDefault::setSecret(const std::string& value) {
     std::vector<unsigned char> out(value.size() + 16);
     unsigned char tag[kTagSize];
     int len = 0, total = 0;
-    bool ok = EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
-              EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1 &&
-              EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, key.bytes.data(), nonce) == 1 &&
-              EVP_EncryptUpdate(ctx.get(), nullptr, &len, reinterpret_cast<const unsigned char*>(kSecretAad),
-                                sizeof kSecretAad - 1) == 1 &&
-              EVP_EncryptUpdate(ctx.get(), out.data(), &len, reinterpret_cast<const unsigned char*>(value.data()),
-                                static_cast<int>(value.size())) == 1;
+    bool ok =
+        EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1 &&
+        EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, key.bytes.data(), nonce) == 1 &&
+        EVP_EncryptUpdate(ctx.get(), nullptr, &len, reinterpret_cast<const unsigned char*>(kSecretAad),
+                          sizeof kSecretAad - 1) == 1 &&
+        EVP_EncryptUpdate(ctx.get(), out.data(), &len, reinterpret_cast<const unsigned char*>(value.data()),
+                          static_cast<int>(value.size())) == 1;
     total = len;
     ok = ok && EVP_EncryptFinal_ex(ctx.get(), out.data() + total, &len) == 1;
     total += len;
@@ -291,12 +385,13 @@ std::string UserDefault::getSecret() const {
     if (!ctx) return std::string();
     std::vector<unsigned char> out(cipher.size() + 16);
     int len = 0, total = 0;
-    bool ok = EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
-              EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1 &&
-              EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, key.bytes.data(), nonce.data()) == 1 &&
-              EVP_DecryptUpdate(ctx.get(), nullptr, &len, reinterpret_cast<const unsigned char*>(kSecretAad),
-                                sizeof kSecretAad - 1) == 1 &&
-              EVP_DecryptUpdate(ctx.get(), out.data(), &len, cipher.data(), static_cast<int>(cipher.size())) == 1;
+    bool ok =
+        EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1 &&
+        EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, key.bytes.data(), nonce.data()) == 1 &&
+        EVP_DecryptUpdate(ctx.get(), nullptr, &len, reinterpret_cast<const unsigned char*>(kSecretAad),
+                          sizeof kSecretAad - 1) == 1 &&
+        EVP_DecryptUpdate(ctx.get(), out.data(), &len, cipher.data(), static_cast<int>(cipher.size())) == 1;
     total = len;
     ok = ok && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, tag.data()) == 1;
     ok = ok && EVP_DecryptFinal_ex(ctx.get(), out.data() + total, &len) == 1;

@@ -1,6 +1,9 @@
 #pragma once
 // Key/value settings (string, int, bool, float) kept in "UserSettings.json" in the writable
-// path. Every change is written at once: the file is written to a temporary name and renamed.
+// path. Every change is written at once: the file is written to a temporary name and renamed; the
+// temporaries a killed process left are removed when the store opens. Values read from the file keep
+// to the type asked for: numbers saturate to it, and a value of another kind (text read as a number)
+// gives the default, as does a secret field that is not text.
 // A protected slot holds one secret, encrypted at rest (AES-256-GCM) with a key the host supplies;
 // it is never written in clear. Main thread.
 
@@ -52,6 +55,7 @@ public:
 private:
     UserDefault();
     void load();
+    void removeStaleTemporaries() const;
 
     struct Value {
         enum class Type { String, Int, Bool, Float } type = Type::String;

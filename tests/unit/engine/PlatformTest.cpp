@@ -1,6 +1,11 @@
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cfloat>
+#include <climits>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -94,10 +99,12 @@ TEST_F(FileUtilsTest, CacheIsInvalidatedBySearchPathChanges) {
         {"add in front", [&] { fu->addSearchPath(root + "data", true); }, "data"},
         {"set paths", [&] { fu->setSearchPaths({""}); }, "package"},
         {"add at the back", [&] { fu->addSearchPath(root + "data"); }, "package"},
-        {"purge", [&] {
+        {"purge",
+         [&] {
              std::filesystem::remove(root + "package/a.txt");
              fu->purgeCachedEntries();
-         }, "data"},
+         },
+         "data"},
     };
     for (const auto& c : changes) {
         SCOPED_TRACE(c.name);
@@ -133,7 +140,8 @@ TEST_F(FileUtilsTest, EveryReadPassesThroughTheDecodeHookOnAnyThread) {
     std::string fromThread[4];
     std::vector<std::thread> threads;
     for (int i = 0; i < 4; ++i)
-        threads.emplace_back([&, i] { fromThread[i] = FileUtils::getInstance()->getStringFromFile("one.bin"); });
+        threads.emplace_back(
+            [&, i] { fromThread[i] = FileUtils::getInstance()->getStringFromFile("one.bin"); });
     for (auto& t : threads) t.join();
     for (const auto& s : fromThread) EXPECT_EQ(s, "first file");
     EXPECT_EQ(g_hookCalls.load(), 3 + 4);
@@ -190,7 +198,7 @@ TEST_F(UserDefaultTest, ValuesSurviveARestart) {
     EXPECT_EQ(ud->getIntegerForKey("missing", -1), -1);
     EXPECT_EQ(ud->getStringForKey("downloaded-version-code"), "5");
     ud->setStringForKey("numeric", "12");
-    EXPECT_EQ(ud->getIntegerForKey("numeric"), 12);
+    EXPECT_EQ(ud->getIntegerForKey("numeric", -1), -1) << "text is not read as a number";
     ud->removeKey("numeric");
     EXPECT_FALSE(reopen()->hasKey("numeric"));
 }
@@ -243,11 +251,15 @@ TEST_F(UserDefaultTest, SecretIsEncryptedAtRestAndNeedsTheKey) {
     const KeyCase failing[] = {
         {"another key", [] { useKey(0x22); }},
         {"no key", [] { UserDefault::setSecretKeyProvider(nullptr); }},
-        {"short key", [] { UserDefault::setSecretKeyProvider([](std::vector<unsigned char>& k) {
-             k.assign(16, 1);
-             return true;
-         }); }},
-        {"provider refuses", [] { UserDefault::setSecretKeyProvider([](std::vector<unsigned char>&) { return false; }); }},
+        {"short key",
+         [] {
+             UserDefault::setSecretKeyProvider([](std::vector<unsigned char>& k) {
+                 k.assign(16, 1);
+                 return true;
+             });
+         }},
+        {"provider refuses",
+         [] { UserDefault::setSecretKeyProvider([](std::vector<unsigned char>&) { return false; }); }},
     };
     for (const auto& c : failing) {
         SCOPED_TRACE(c.name);
@@ -266,6 +278,75 @@ TEST_F(UserDefaultTest, SecretIsEncryptedAtRestAndNeedsTheKey) {
 
     UserDefault::getInstance()->clearSecret();
     EXPECT_FALSE(reopen()->hasSecret());
+}
+
+TEST_F(UserDefaultTest, ValuesOfTheWrongKindOrSizeInTheFileAreHarmless) {
+    writeFile(settingsPath, R"({"settings": {"ok": 7, "volume": 0.5, "name": "x", "big": 99999999999,
+        "huge": 1e300, "tiny": -1e300, "unsigned": 18446744073709551615, "hostPort": "70000",
+        "flag": "true", "list": [1, 2]},
+        "secret": {"nonce": 5, "data": ["a"], "tag": {"t": 1}}})");
+    UserDefault* ud = UserDefault::getInstance();  // no exception
+    EXPECT_FALSE(ud->hasSecret());
+    EXPECT_EQ(ud->getSecret(), "");
+    struct IntCase {
+        const char* key;
+        int expected;  // with -1 as the default
+    };
+    const IntCase ints[] = {
+        {"ok", 7},         {"volume", 0},         {"big", INT_MAX}, {"huge", INT_MAX},
+        {"tiny", INT_MIN}, {"unsigned", INT_MAX}, {"hostPort", -1},  // text, not a number
+        {"name", -1},      {"list", -1},
+    };
+    for (const IntCase& c : ints) EXPECT_EQ(ud->getIntegerForKey(c.key, -1), c.expected) << c.key;
+    EXPECT_FLOAT_EQ(ud->getFloatForKey("huge"), FLT_MAX);
+    EXPECT_FLOAT_EQ(ud->getFloatForKey("tiny"), -FLT_MAX);
+    EXPECT_FLOAT_EQ(ud->getFloatForKey("hostPort", 2.f), 2.f);
+    EXPECT_TRUE(ud->getBoolForKey("flag", true));
+    EXPECT_FALSE(ud->getBoolForKey("flag", false));
+    EXPECT_EQ(ud->getStringForKey("big"), "99999999999");
+
+    // The store still writes, and keeps what the file held.
+    ud->setIntegerForKey("new", 1);
+    ud = reopen();
+    EXPECT_EQ(ud->getIntegerForKey("new"), 1);
+    EXPECT_EQ(ud->getIntegerForKey("ok"), 7);
+    EXPECT_EQ(ud->getStringForKey("big"), "99999999999");
+    EXPECT_EQ(ud->getStringForKey("hostPort"), "70000");
+}
+
+TEST_F(UserDefaultTest, TemporariesOfKilledWritesAreRemovedOnOpen) {
+    // A process that has ended: its pid is free.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(0);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    const std::string dead = std::to_string(child);
+    const std::string self = std::to_string(getpid());
+    const std::string alive = std::to_string(getppid());
+    const std::string folder = root + "writable/";
+    const std::string file = UserDefault::kFileName;
+    struct Case {
+        std::string name;
+        bool removed;
+    };
+    const Case cases[] = {
+        {file + ".tmp." + dead + ".0", true},
+        {file + ".tmp." + dead + ".117", true},
+        {file + ".tmp." + self + ".3", true},    // an earlier store of this process, not writing now
+        {file + ".tmp." + alive + ".1", false},  // a writer that may still rename it
+        {file + ".tmp." + dead, false},
+        {file + ".tmp." + dead + ".1x", false},
+        {file + ".tmp.x.1", false},
+        {file + ".bak", false},
+        {"Other.json.tmp." + dead + ".0", false},
+        {"sub/" + file + ".tmp." + dead + ".0", false},
+    };
+    writeFile(settingsPath, R"({"settings": {"kept": 1}})");
+    for (const Case& c : cases) writeFile(folder + c.name, "partial");
+    std::filesystem::create_directories(folder + file + ".tmp." + dead + ".9");  // not a file
+    EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("kept"), 1);
+    for (const Case& c : cases) EXPECT_EQ(!std::filesystem::exists(folder + c.name), c.removed) << c.name;
+    EXPECT_TRUE(std::filesystem::is_directory(folder + file + ".tmp." + dead + ".9"));
 }
 
 using ClockTest = EngineTest;
