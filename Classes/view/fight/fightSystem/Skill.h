@@ -15,6 +15,7 @@
 #include "NP_Client.pb.h"
 #include "engine/base/CallFunc.h"
 #include "engine/base/Ref.h"
+#include "view/fight/fightSystem/Strategy.h"
 
 struct sEffectInfo;
 class IFightField;

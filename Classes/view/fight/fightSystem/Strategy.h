@@ -8,6 +8,7 @@
 #include "engine/base/CallFunc.h"
 #include "engine/base/Ref.h"
 #include "engine/render/Sprite.h"
+#include "view/fight/gameobject/GameObject.h"
 
 struct sEffectInfo;
 class IGameObject;
