@@ -12,6 +12,10 @@ std::function<CFightScene*()>& fightSceneFactory() {
   static std::function<CFightScene*()> factory;
   return factory;
 }
+std::function<void(CFightScene*)>& fightSceneRelease() {
+  static std::function<void(CFightScene*)> release;
+  return release;
+}
 std::function<int()>& questIdSource() {
   static std::function<int()> source;
   return source;
@@ -32,6 +36,7 @@ CPublicDataManager::CPublicDataManager() {
 }
 
 CPublicDataManager::~CPublicDataManager() {
+  releaseFightScene();
   if (m_logFile != nullptr) {
     // The log must not keep a file that is about to close.
     setGameLogFileProvider(nullptr);
@@ -45,8 +50,16 @@ void CPublicDataManager::installAsLogProvider() {
   setGameLogFileProvider([] { return CPublicDataManager::getHinstance()->getLogFile(); });
 }
 
-void CPublicDataManager::setFightSceneFactory(std::function<CFightScene*()> factory) {
+void CPublicDataManager::setFightSceneFactory(std::function<CFightScene*()> factory,
+                                              std::function<void(CFightScene*)> release) {
   fightSceneFactory() = std::move(factory);
+  fightSceneRelease() = std::move(release);
+}
+
+void CPublicDataManager::releaseFightScene() {
+  CFightScene* scene = m_fightScene;
+  m_fightScene = nullptr;
+  if (scene != nullptr && fightSceneRelease()) fightSceneRelease()(scene);
 }
 
 CFightScene* CPublicDataManager::getFightScene() {

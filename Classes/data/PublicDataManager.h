@@ -36,10 +36,12 @@ class CPublicDataManager : public CSingleton<CPublicDataManager> {
 
   // The current fight scene, created (and kept) when there is none; none while no factory is set.
   CFightScene* getFightScene();
-  // Forgets the fight scene without destroying it.
-  void releaseFightScene() { m_fightScene = nullptr; }
-  // How getFightScene() makes a scene (set by the battle code).
-  static void setFightSceneFactory(std::function<CFightScene*()> factory);
+  // Lets the fight scene go: the slot's reference is dropped (the scene lives on while it runs).
+  void releaseFightScene();
+  // How getFightScene() makes a scene (set by the battle code): `factory` returns a scene holding one
+  // reference for the slot, which `release` gives back when the slot lets it go.
+  static void setFightSceneFactory(std::function<CFightScene*()> factory,
+                                   std::function<void(CFightScene*)> release = {});
 
   const std::vector<engine::Point>& getMyTeamMemberPos() const { return m_myTeamPos; }
   const std::vector<engine::Point>& getEnemyTeamMemberPos() const { return m_enemyTeamPos; }
