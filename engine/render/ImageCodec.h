@@ -3,16 +3,42 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
 
+// An allocator whose resize() leaves new bytes uninitialised: pixel buffers are written whole right
+// after they are sized, and clearing megabytes first only costs page faults twice.
+template <class T>
+struct UninitialisedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UninitialisedAllocator<U>;
+    };
+    UninitialisedAllocator() = default;
+    template <class U>
+    UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... A>
+    void construct(U* p, A&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(args)...);
+    }
+};
+using PixelBuffer = std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>>;
+
 // Pixels in straight (not premultiplied) alpha, 4 bytes R,G,B,A per pixel, rows top to bottom.
+// `rgba.resize()` does not clear: write every byte (or use assign(n, 0)).
 struct RawImage {
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t> rgba;
+    PixelBuffer rgba;
     bool empty() const { return width <= 0 || height <= 0; }
 };
 
@@ -28,8 +54,13 @@ bool inflateCcz(const std::uint8_t* data, std::size_t len, std::vector<std::uint
 // Premultiplied colours (flag 0x02 in v3, always assumed in v2) are turned back into straight alpha.
 bool decodePvr(const std::uint8_t* data, std::size_t len, RawImage& out, std::string* error = nullptr);
 
-// A ".pvr.ccz" file: CCZ-wrapped PVR; a bare PVR is accepted too.
+// A ".pvr.ccz" file: CCZ-wrapped PVR; a bare PVR is accepted too. A CCZ file is inflated straight
+// into the picture's pixels (no copy of the whole PVR file is made).
 bool decodePvrCcz(const std::uint8_t* data, std::size_t len, RawImage& out, std::string* error = nullptr);
+
+// Sets the colour of every pixel, alpha kept (text drawn in white, recoloured).
+void paintKeepingAlpha(std::uint8_t* rgba, std::size_t pixelCount, std::uint8_t r, std::uint8_t g,
+                       std::uint8_t b);
 
 // Luminance copy used by grey mode: g = 0.299 r + 0.587 g + 0.114 b, alpha kept.
 void makeGrey(const std::uint8_t* rgba, std::size_t pixelCount, std::uint8_t* out);

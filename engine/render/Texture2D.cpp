@@ -5,6 +5,9 @@
 
 #include <cstring>
 
+#include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
+
 namespace engine {
 
 Texture2D* Texture2D::createWithImage(RawImage image) {
@@ -18,6 +21,31 @@ Texture2D* Texture2D::createWithImage(RawImage image) {
 
 namespace {
 
+// Colour-keyed and palette pictures go through SDL's surface conversion; the rest is converted
+// straight into the picture's buffer.
+bool convertSurface(SDL_Surface* s, RawImage& out) {
+    out.width = s->w;
+    out.height = s->h;
+    out.rgba.resize(static_cast<std::size_t>(s->w) * s->h * 4);
+    if (!SDL_ISPIXELFORMAT_INDEXED(s->format->format) && !SDL_HasColorKey(s)) {
+        SDL_LockSurface(s);
+        const bool ok = SDL_ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch,
+                                          SDL_PIXELFORMAT_RGBA32, out.rgba.data(), s->w * 4) == 0;
+        SDL_UnlockSurface(s);
+        if (ok) return true;
+    }
+    SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    if (!c) return false;
+    SDL_LockSurface(c);
+    for (int y = 0; y < c->h; ++y)
+        std::memcpy(&out.rgba[static_cast<std::size_t>(y) * c->w * 4],
+                    static_cast<const std::uint8_t*>(c->pixels) + y * c->pitch,
+                    static_cast<std::size_t>(c->w) * 4);
+    SDL_UnlockSurface(c);
+    SDL_FreeSurface(c);
+    return true;
+}
+
 bool decodeWithSdlImage(const std::uint8_t* data, std::size_t size, const char* type, RawImage& out,
                         std::string* error) {
     SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
@@ -29,20 +57,7 @@ bool decodeWithSdlImage(const std::uint8_t* data, std::size_t size, const char* 
     }
     bool ok = false;
     if (s->w > 0 && s->h > 0 && s->w <= kMaxTextureSide && s->h <= kMaxTextureSide) {
-        SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-        if (c) {
-            out.width = c->w;
-            out.height = c->h;
-            out.rgba.resize(static_cast<std::size_t>(c->w) * c->h * 4);
-            SDL_LockSurface(c);
-            for (int y = 0; y < c->h; ++y)
-                std::memcpy(&out.rgba[static_cast<std::size_t>(y) * c->w * 4],
-                            static_cast<const std::uint8_t*>(c->pixels) + y * c->pitch,
-                            static_cast<std::size_t>(c->w) * 4);
-            SDL_UnlockSurface(c);
-            SDL_FreeSurface(c);
-            ok = true;
-        }
+        ok = convertSurface(s, out);
     } else if (error) {
         *error = "bad picture size";
     }
@@ -50,28 +65,27 @@ bool decodeWithSdlImage(const std::uint8_t* data, std::size_t size, const char* 
     return ok;
 }
 
+bool decodeImage(const std::uint8_t* data, std::size_t size, RawImage& img, std::string* error) {
+    if (!data || size < 4 || size > 0x7fffffff) {
+        if (error) *error = "empty file";
+        return false;
+    }
+    static const std::uint8_t kPng[4] = {0x89, 'P', 'N', 'G'};
+    if (std::memcmp(data, kPng, 4) == 0) return decodeWithSdlImage(data, size, "PNG", img, error);
+    if (data[0] == 0xff && data[1] == 0xd8) return decodeWithSdlImage(data, size, "JPG", img, error);
+    if (std::memcmp(data, "CCZ!", 4) == 0 || std::memcmp(data, "PVR\3", 4) == 0 ||
+        (size >= 52 && std::memcmp(data + 44, "PVR!", 4) == 0))
+        return decodePvrCcz(data, size, img, error);
+    if (error) *error = "unknown picture format";
+    return false;
+}
+
 }  // namespace
 
 Texture2D* Texture2D::createWithData(const std::uint8_t* data, std::size_t size, const std::string& nameHint,
                                      std::string* error) {
-    if (!data || size < 4 || size > 0x7fffffff) {
-        if (error) *error = "empty file";
-        return nullptr;
-    }
     RawImage img;
-    bool ok = false;
-    static const std::uint8_t kPng[4] = {0x89, 'P', 'N', 'G'};
-    if (std::memcmp(data, kPng, 4) == 0) {
-        ok = decodeWithSdlImage(data, size, "PNG", img, error);
-    } else if (data[0] == 0xff && data[1] == 0xd8) {
-        ok = decodeWithSdlImage(data, size, "JPG", img, error);
-    } else if (std::memcmp(data, "CCZ!", 4) == 0 || std::memcmp(data, "PVR\3", 4) == 0 ||
-               (size >= 52 && std::memcmp(data + 44, "PVR!", 4) == 0)) {
-        ok = decodePvrCcz(data, size, img, error);
-    } else {
-        if (error) *error = "unknown picture format";
-    }
-    if (!ok) return nullptr;
+    if (!decodeImage(data, size, img, error)) return nullptr;
     Texture2D* t = createWithImage(std::move(img));
     if (t) t->m_path = nameHint;
     return t;
@@ -88,34 +102,109 @@ void Texture2D::releaseBackend() {
     if (m_grey) m_grey->releaseBackend();
 }
 
+const RawImage& Texture2D::getImage() {
+    if (m_image.rgba.empty() && !m_image.empty() && !m_reloadFailed && !reloadPixels()) m_reloadFailed = true;
+    return m_image;
+}
+
+bool Texture2D::reloadPixels() {
+    RawImage img;
+    if (m_isGrey) {
+        if (!m_greySource) return false;
+        const RawImage& src = m_greySource->getImage();
+        if (src.rgba.empty()) return false;
+        img.width = src.width;
+        img.height = src.height;
+        img.rgba.resize(src.rgba.size());
+        makeGrey(src.rgba.data(), src.rgba.size() / 4, img.rgba.data());
+        m_greySource->dropPixelsIfUploaded();
+    } else {
+        if (m_sourceFile.empty()) return false;
+        std::vector<unsigned char> bytes;
+        std::string why = "cannot read the file";
+        if (!FileUtils::getInstance()->getFileData(m_sourceFile, bytes) ||
+            !decodeImage(bytes.data(), bytes.size(), img, &why)) {
+            log("texture: cannot decode %s again: %s", m_sourceFile.c_str(), why.c_str());
+            return false;
+        }
+        if (img.width != m_image.width || img.height != m_image.height) {
+            // Frames were cut from the old size; a different picture would put them anywhere.
+            log("texture: %s changed its size since it was loaded", m_sourceFile.c_str());
+            return false;
+        }
+    }
+    m_image.rgba = std::move(img.rgba);
+    return true;
+}
+
+bool Texture2D::isOpaque() {
+    if (m_opacity == Opacity::Unknown && !m_image.rgba.empty()) {
+        m_opacity = Opacity::Opaque;
+        const std::uint8_t* p = m_image.rgba.data();
+        const std::uint8_t* end = p + m_image.rgba.size();
+        for (p += 3; p < end; p += 4) {
+            if (*p != 255) {
+                m_opacity = Opacity::Translucent;
+                break;
+            }
+        }
+    }
+    return m_opacity == Opacity::Opaque;
+}
+
+void Texture2D::uploaded() {
+    if (m_sourceFile.empty() && !m_greySource) return;
+    isOpaque();  // known before the pixels go
+    dropPixelsIfUploaded();
+}
+
+void Texture2D::dropPixelsIfUploaded() {
+    if (m_sourceFile.empty() && !m_greySource) return;
+    if (!m_slot.handle || m_slot.version != m_version) return;
+    PixelBuffer().swap(m_image.rgba);
+}
+
 Texture2D* Texture2D::getGreyCopy() {
     if (m_isGrey) return this;
     if (!m_grey) {
-        RawImage g;
-        g.width = m_image.width;
-        g.height = m_image.height;
-        g.rgba.resize(m_image.rgba.size());
-        makeGrey(m_image.rgba.data(), m_image.rgba.size() / 4, g.rgba.data());
         m_grey = new Texture2D();
-        m_grey->m_image = std::move(g);
+        m_grey->m_image.width = m_image.width;
+        m_grey->m_image.height = m_image.height;
         m_grey->m_isGrey = true;
+        m_grey->m_greySource = this;
         m_grey->m_path = m_path;
+        // Made from the pixels now when they are here; otherwise when it is first drawn.
+        if (!m_image.rgba.empty()) m_grey->reloadPixels();
     }
     return m_grey;
 }
 
-std::uint8_t Texture2D::alphaAt(int x, int y) const {
+std::uint8_t Texture2D::alphaAt(int x, int y) {
     if (x < 0 || y < 0 || x >= m_image.width || y >= m_image.height) return 0;
-    return m_image.rgba[(static_cast<std::size_t>(y) * m_image.width + x) * 4 + 3];
+    const RawImage& img = getImage();
+    if (img.rgba.empty()) return 0;
+    return img.rgba[(static_cast<std::size_t>(y) * img.width + x) * 4 + 3];
 }
 
-void Texture2D::setImage(RawImage image) {
-    m_image = std::move(image);
+void Texture2D::changed() {
     ++m_version;
+    m_opacity = Opacity::Unknown;
+    m_reloadFailed = false;
     if (m_grey) {
         m_grey->release();
         m_grey = nullptr;
     }
+}
+
+void Texture2D::setImage(RawImage image) {
+    m_image = std::move(image);
+    changed();
+}
+
+void Texture2D::setColourKeepingAlpha(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    if (getImage().rgba.empty()) return;
+    paintKeepingAlpha(m_image.rgba.data(), m_image.rgba.size() / 4, r, g, b);
+    changed();
 }
 
 }  // namespace engine

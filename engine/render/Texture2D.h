@@ -1,7 +1,8 @@
 #pragma once
-// A picture in memory. The pixels stay on the CPU side (sizes are known without drawing, grey
-// copies and hit tests read them); a renderer uploads them on first use and keeps its handle in
-// the texture's backend slot.
+// A picture in memory. A renderer uploads the pixels on first use and keeps its handle in the
+// texture's backend slot. Pictures read from a file drop their pixels once uploaded (the renderer
+// holds them then) and decode the file again when something needs them back: a grey copy, a hit
+// test, a renderer that lost its handles. Generated pictures (labels) always keep theirs.
 
 #include <cstdint>
 #include <string>
@@ -26,17 +27,30 @@ public:
     Size getContentSize() const {
         return Size(static_cast<float>(m_image.width), static_cast<float>(m_image.height));
     }
-    const RawImage& getImage() const { return m_image; }
+    // The pixels, decoded again from the file when they were dropped (empty when that fails).
+    const RawImage& getImage();
+    bool hasPixels() const { return !m_image.rgba.empty(); }
+
+    // True when every pixel is opaque (drawing may then skip blending). Known from the first call
+    // made while the pixels are there; false before that.
+    bool isOpaque();
+
+    // The file the picture can be decoded from again (full path); set by the texture cache.
+    void setSourceFile(const std::string& fullPath) { m_sourceFile = fullPath; }
+    // Called by a renderer once it holds the pixels: a picture with a source file lets them go.
+    void uploaded();
 
     // Same picture in grey (luminance 0.299 r + 0.587 g + 0.114 b, alpha kept); made once and kept.
     Texture2D* getGreyCopy();
     bool isGreyCopy() const { return m_isGrey; }
 
     // Alpha (0..255) at a pixel, from the top-left; 0 outside.
-    std::uint8_t alphaAt(int x, int y) const;
+    std::uint8_t alphaAt(int x, int y);
 
     // Replaces the pixels (label text changes); the renderer re-uploads.
     void setImage(RawImage image);
+    // Sets the colour of every pixel, alpha kept (a label's text recoloured); the renderer re-uploads.
+    void setColourKeepingAlpha(std::uint8_t r, std::uint8_t g, std::uint8_t b);
     std::uint32_t getVersion() const { return m_version; }
 
     // Renderer-owned handle. `destroy` is called with it when the texture goes away or when a
@@ -56,9 +70,16 @@ public:
 
 private:
     Texture2D() = default;
+    void changed();
+    bool reloadPixels();
+    void dropPixelsIfUploaded();
     RawImage m_image;
     Texture2D* m_grey = nullptr;
+    Texture2D* m_greySource = nullptr;  // a grey copy's original (not retained: it owns the copy)
     bool m_isGrey = false;
+    enum class Opacity : std::uint8_t { Unknown, Opaque, Translucent } m_opacity = Opacity::Unknown;
+    bool m_reloadFailed = false;
+    std::string m_sourceFile;
     std::uint32_t m_version = 1;
     BackendSlot m_slot;
     std::string m_path;

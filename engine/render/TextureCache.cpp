@@ -46,6 +46,7 @@ Texture2D* TextureCache::addImage(const std::string& filename, std::string* erro
     std::string why;
     Texture2D* t = Texture2D::createWithData(bytes.data(), bytes.size(), filename, &why);
     if (!t) return fail("cannot decode " + filename + ": " + why);
+    t->setSourceFile(full);
     t->retain();
     m_textures[full] = t;
     return t;

@@ -28,7 +28,7 @@ public:
     void removeUnusedTextures();
     std::size_t size() const { return m_textures.size(); }
 
-    // Releases every renderer handle (the renderer goes away; pixels stay).
+    // Releases every renderer handle (the renderer goes away; pictures decode again when drawn).
     void releaseBackendHandles();
 
 private:

@@ -87,8 +87,18 @@ void LabelTTF::disableStroke() {
 void LabelTTF::setColor(const Color3B& color) {
     const bool changed = color != m_color;
     Sprite::setColor(color);
-    // With a stroke the fill colour is baked in (tinting would colour the outline too).
-    if (changed && m_stroke) updateTexture();
+    if (!changed) return;
+    if (m_stroke)
+        updateTexture();
+    else
+        repaint();
+}
+
+void LabelTTF::repaint() {
+    const Color3B shown = getDisplayedColor();
+    if (m_stroke || shown == m_painted || !m_texture) return;
+    m_texture->setColourKeepingAlpha(shown.r, shown.g, shown.b);
+    m_painted = shown;
 }
 
 void LabelTTF::updateTexture() {
@@ -113,6 +123,12 @@ void LabelTTF::updateTexture() {
     TextLayoutResult r;
     layoutText(displayedText(), style, r);
     m_lineCount = r.lineCount;
+    // A plain label is drawn in white and painted in its colour (the colour a parent cascades
+    // included); a stroked one has its fill colour drawn in.
+    m_painted = m_stroke ? m_color : getDisplayedColor();
+    if (!m_stroke && !r.image.empty())
+        paintKeepingAlpha(r.image.rgba.data(), r.image.rgba.size() / 4, m_painted.r, m_painted.g,
+                          m_painted.b);
     if (r.image.empty()) {
         Sprite::initWithTexture(nullptr, Rect(0, 0, r.width, r.height), false);
         return;
@@ -128,8 +144,9 @@ void LabelTTF::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
     if (!m_texture) return;
     Vec2 c[4], uv[4];
     quadGeometry(c, uv);
+    repaint();  // a parent's cascaded colour may have changed
     Color4B colour = drawColorOf(this);
-    if (m_stroke) colour.r = colour.g = colour.b = 255;
+    colour.r = colour.g = colour.b = 255;
     DrawState st;
     st.blend = m_blend;
     st.grey = m_grey;

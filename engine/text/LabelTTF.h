@@ -36,7 +36,9 @@ public:
     void setVerticalAlignment(TextVAlignment a);
     TextVAlignment getVerticalAlignment() const { return m_vAlign; }
 
-    // Outline around the glyphs, `size` points wide.
+    // Outline around the glyphs, `size` points wide. The fill colour is baked into the picture
+    // either way (drawing a label is a plain copy): a colour change repaints a plain label's
+    // glyphs and re-renders a stroked one.
     void enableStroke(const Color3B& color, float size);
     void disableStroke();
     bool isStrokeEnabled() const { return m_stroke; }
@@ -52,6 +54,8 @@ protected:
     // Shown text (text fields show a placeholder or a mask instead of the string).
     virtual std::string displayedText() const { return m_string; }
     void updateTexture();
+    // Repaints a plain label's glyphs in its displayed colour when that changed.
+    void repaint();
 
     std::string m_string;
     std::string m_fontName;
@@ -64,6 +68,7 @@ protected:
     float m_strokeSize = 1;
     int m_lineCount = 0;
     bool m_initialised = false;
+    Color3B m_painted{255, 255, 255};  // fill colour baked into the texture
 };
 
 }  // namespace engine

@@ -20,8 +20,10 @@ public:
         if (m_surface) SDL_FreeSurface(m_surface);
     }
     bool open() {
-        m_surface =
-            SDL_CreateRGBSurfaceWithFormat(0, m_options.width, m_options.height, 32, SDL_PIXELFORMAT_RGBA32);
+        // ARGB8888: the format SDL's software blending loops are fastest on. Screenshots and frame
+        // reads convert to RGBA.
+        m_surface = SDL_CreateRGBSurfaceWithFormat(0, m_options.width, m_options.height, 32,
+                                                   SDL_PIXELFORMAT_ARGB8888);
         if (!m_surface) {
             log("headless: cannot create a %dx%d surface: %s", m_options.width, m_options.height,
                 SDL_GetError());

@@ -17,14 +17,40 @@ struct SdlRenderer::Upload {
     SdlRenderer* renderer = nullptr;
 };
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer, bool present) : m_renderer(renderer), m_present(present) {}
+void SdlRenderer::PixelBox::add(const PixelBox& b) {
+    if (b.empty()) return;
+    x0 = std::min(x0, b.x0);
+    y0 = std::min(y0, b.y0);
+    x1 = std::max(x1, b.x1);
+    y1 = std::max(y1, b.y1);
+}
+
+SdlRenderer::PixelBox SdlRenderer::PixelBox::intersect(const PixelBox& b) const {
+    PixelBox r;
+    r.x0 = std::max(x0, b.x0);
+    r.y0 = std::max(y0, b.y0);
+    r.x1 = std::min(x1, b.x1);
+    r.y1 = std::min(y1, b.y1);
+    return r;
+}
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, bool present)
+    : m_renderer(renderer), m_present(present), m_format(SDL_PIXELFORMAT_RGBA32) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) == 0) m_software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    // SDL's software loops are fastest on ARGB8888 (the headless surface's format), and pictures
+    // in the surface's own format copy without conversion.
+    if (m_software) m_format = SDL_PIXELFORMAT_ARGB8888;
+}
 
 SdlRenderer::~SdlRenderer() {
     releaseTextures();
-    for (SDL_Texture* t : m_freeTargets) SDL_DestroyTexture(t);
+    for (const Target& t : m_freeTargets) SDL_DestroyTexture(t.texture);
     for (auto& s : m_stencils) {
-        SDL_DestroyTexture(s.mask);
-        SDL_DestroyTexture(s.content);
+        if (s.mask.texture) SDL_DestroyTexture(s.mask.texture);
+        if (s.content.texture) SDL_DestroyTexture(s.content.texture);
+        for (MaskDraw& d : s.recorded)
+            if (d.texture) d.texture->release();
     }
     if (m_composite) SDL_DestroyTexture(m_composite);
     if (m_frame) SDL_DestroyTexture(m_frame);
@@ -59,22 +85,37 @@ SDL_Texture* SdlRenderer::textureFor(Texture2D* texture, bool grey) {
     if (slot.handle && (slot.owner != this || slot.version != src->getVersion())) src->releaseBackend();
     if (!slot.handle) {
         const RawImage& img = src->getImage();
-        if (img.empty()) return nullptr;
-        SDL_Texture* t = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                           img.width, img.height);
+        if (img.empty() || img.rgba.empty()) return nullptr;
+        SDL_Texture* t = nullptr;
+        if (m_format == SDL_PIXELFORMAT_RGBA32) {
+            t = SDL_CreateTexture(m_renderer, m_format, SDL_TEXTUREACCESS_STATIC, img.width, img.height);
+            if (t) SDL_UpdateTexture(t, nullptr, img.rgba.data(), img.width * 4);
+        } else {
+            // The software renderer lends its own buffer: converted into once, no staging copy.
+            t = SDL_CreateTexture(m_renderer, m_format, SDL_TEXTUREACCESS_STREAMING, img.width, img.height);
+            void* pixels = nullptr;
+            int pitch = 0;
+            if (t && SDL_LockTexture(t, nullptr, &pixels, &pitch) == 0) {
+                SDL_ConvertPixels(img.width, img.height, SDL_PIXELFORMAT_RGBA32, img.rgba.data(),
+                                  img.width * 4, m_format, pixels, pitch);
+                SDL_UnlockTexture(t);
+            }
+        }
         if (!t) {
             log("renderer: cannot upload a %dx%d texture: %s", img.width, img.height, SDL_GetError());
             return nullptr;
         }
-        SDL_UpdateTexture(t, nullptr, img.rgba.data(), img.width * 4);
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+        // Software scaling stays nearest whatever the blend mode (SDL filters only unblended copies,
+        // so pictures would look different depending on their transparency).
+        SDL_SetTextureScaleMode(t, m_software ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
         auto* u = new Upload{t, this};
         slot.owner = this;
         slot.handle = u;
         slot.version = src->getVersion();
         slot.destroy = &SdlRenderer::destroyUpload;
         m_uploads[u] = src;
+        src->uploaded();
     }
     return static_cast<Upload*>(slot.handle)->texture;
 }
@@ -84,20 +125,37 @@ void SdlRenderer::toPixels(const Vec2& d, float& x, float& y) const {
     y = static_cast<float>(m_outH) - (m_view.offset.y + d.y * m_view.scale);
 }
 
-SDL_Texture* SdlRenderer::takeTarget() {
+SdlRenderer::Target SdlRenderer::takeTarget() {
     if (!m_freeTargets.empty()) {
-        SDL_Texture* t = m_freeTargets.back();
+        Target t = m_freeTargets.back();
         m_freeTargets.pop_back();
         return t;
     }
-    SDL_Texture* t =
-        SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, m_outW, m_outH);
-    if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    Target t;
+    t.texture = SDL_CreateTexture(m_renderer, m_format, SDL_TEXTUREACCESS_TARGET, m_outW, m_outH);
+    if (!t.texture) return t;
+    SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+    // Software targets start cleared; others hold whatever the driver gives.
+    if (!m_software) t.drawn = PixelBox{0, 0, m_outW, m_outH};
     return t;
 }
 
-void SdlRenderer::giveTarget(SDL_Texture* t) {
-    if (t) m_freeTargets.push_back(t);
+void SdlRenderer::giveTarget(const Target& t) {
+    if (t.texture) m_freeTargets.push_back(t);
+}
+
+void SdlRenderer::clearTarget(Target& t) {
+    // Only what the last use drew needs clearing (the current target must be t).
+    if (t.drawn.empty()) return;
+    const PixelBox b = t.drawn.intersect(PixelBox{0, 0, m_outW, m_outH});
+    t.drawn = PixelBox();
+    if (b.empty()) return;
+    SDL_RenderSetClipRect(m_renderer, nullptr);
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 0);
+    const SDL_Rect r{b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0};
+    SDL_RenderFillRect(m_renderer, &r);
+    applyClip();
 }
 
 void SdlRenderer::setTarget(SDL_Texture* t) {
@@ -120,6 +178,17 @@ void SdlRenderer::applyClip() {
     SDL_RenderSetClipRect(m_renderer, &r);
 }
 
+void SdlRenderer::pushPixelClip(PixelBox b) {
+    if (!m_clipStack.empty()) {
+        const PixelRect& o = m_clipStack.back();
+        b = b.intersect(PixelBox{o.x, o.y, o.x + o.w, o.y + o.h});
+    }
+    PixelRect p{0, 0, 0, 0};
+    if (!b.empty()) p = PixelRect{b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0};
+    m_clipStack.push_back(p);
+    applyClip();
+}
+
 void SdlRenderer::beginFrame(const ViewInfo& view, const Color4F& clearColor) {
     m_view = view;
     int w = 0, h = 0;
@@ -127,7 +196,7 @@ void SdlRenderer::beginFrame(const ViewInfo& view, const Color4F& clearColor) {
     SDL_GetRendererOutputSize(m_renderer, &w, &h);
     if (w != m_outW || h != m_outH) {
         // Size changed: every off-screen target must be remade.
-        for (SDL_Texture* t : m_freeTargets) SDL_DestroyTexture(t);
+        for (const Target& t : m_freeTargets) SDL_DestroyTexture(t.texture);
         m_freeTargets.clear();
         if (m_composite) SDL_DestroyTexture(m_composite);
         m_composite = nullptr;
@@ -146,15 +215,17 @@ void SdlRenderer::beginFrame(const ViewInfo& view, const Color4F& clearColor) {
     setTarget(m_present ? m_frame : nullptr);
     // Letterbox bars black, the design area in the clear colour.
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
-    SDL_RenderClear(m_renderer);
-    auto byte = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255)); };
-    SDL_SetRenderDrawColor(m_renderer, byte(clearColor.r), byte(clearColor.g), byte(clearColor.b),
-                           byte(clearColor.a));
     SDL_Rect area{static_cast<int>(std::lround(view.offset.x)),
                   static_cast<int>(std::lround(h - view.offset.y - view.designSize.height * view.scale)),
                   static_cast<int>(std::lround(view.designSize.width * view.scale)),
                   static_cast<int>(std::lround(view.designSize.height * view.scale))};
+    if (area.x > 0 || area.y > 0 || area.x + area.w < w || area.y + area.h < h) {
+        SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+        SDL_RenderClear(m_renderer);
+    }
+    auto byte = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255)); };
+    SDL_SetRenderDrawColor(m_renderer, byte(clearColor.r), byte(clearColor.g), byte(clearColor.b),
+                           byte(clearColor.a));
     SDL_RenderFillRect(m_renderer, &area);
 }
 
@@ -177,43 +248,179 @@ void SdlRenderer::endFrame() {
     SDL_RenderPresent(m_renderer);
 }
 
-void SdlRenderer::touch(float x, float y) {
-    if (m_stencils.empty()) return;
+SdlRenderer::Target* SdlRenderer::drawingTarget() {
+    // The innermost stencil drawing into targets; clip and pass-through stencils draw into their
+    // parent's target.
+    for (auto it = m_stencils.rbegin(); it != m_stencils.rend(); ++it)
+        if (it->kind == Stencil::Kind::Targets) return it->drawingMask ? &it->mask : &it->content;
+    return nullptr;
+}
+
+void SdlRenderer::touched(PixelBox box) {
+    Target* t = drawingTarget();
+    if (!t) return;
+    box = box.intersect(PixelBox{0, 0, m_outW, m_outH});
+    if (!m_clipStack.empty()) {
+        const PixelRect& c = m_clipStack.back();
+        box = box.intersect(PixelBox{c.x, c.y, c.x + c.w, c.y + c.h});
+    }
+    t->drawn.add(box);
+}
+
+bool SdlRenderer::recordMaskDraw(Texture2D* texture, const Vertex* vertices, std::size_t vertexCount,
+                                 const uint16_t* indices, std::size_t indexCount, const DrawState& state) {
+    if (m_stencils.empty()) return false;
     Stencil& s = m_stencils.back();
-    s.minX = std::min(s.minX, static_cast<int>(std::floor(x)));
-    s.minY = std::min(s.minY, static_cast<int>(std::floor(y)));
-    s.maxX = std::max(s.maxX, static_cast<int>(std::ceil(x)));
-    s.maxY = std::max(s.maxY, static_cast<int>(std::ceil(y)));
+    if (!s.drawingMask) return false;
+    if (s.kind == Stencil::Kind::PassThrough) return true;  // no targets: the mask is not drawn
+    if (s.kind != Stencil::Kind::Recording) return false;
+    if (!s.recorded.empty()) {
+        // A second draw: not one rectangle.
+        startMaskTargets(s);
+        return false;
+    }
+    if (texture) texture->retain();
+    s.recorded.push_back(MaskDraw{texture, std::vector<Vertex>(vertices, vertices + vertexCount),
+                                  std::vector<uint16_t>(indices, indices + indexCount), state});
+    return true;
+}
+
+void SdlRenderer::startMaskTargets(Stencil& s) {
+    std::vector<MaskDraw> draws = std::move(s.recorded);
+    s.recorded.clear();
+    s.mask = takeTarget();
+    s.content = takeTarget();
+    if (!s.mask.texture || !s.content.texture) {
+        // Drawing goes on unclipped.
+        s.kind = Stencil::Kind::PassThrough;
+    } else {
+        s.kind = Stencil::Kind::Targets;
+        setTarget(s.mask.texture);
+        clearTarget(s.mask);
+        for (const MaskDraw& d : draws)
+            drawTriangles(d.texture, d.vertices.data(), d.vertices.size(), d.indices.data(), d.indices.size(),
+                          d.state);
+    }
+    for (MaskDraw& d : draws)
+        if (d.texture) d.texture->release();
+}
+
+void SdlRenderer::finishRecording() {
+    if (!m_stencils.empty() && m_stencils.back().kind == Stencil::Kind::Recording &&
+        m_stencils.back().drawingMask)
+        startMaskTargets(m_stencils.back());
+}
+
+bool SdlRenderer::maskIsOneRectangle(const Stencil& s, PixelBox& box) {
+    if (s.recorded.size() != 1) return false;
+    const MaskDraw& d = s.recorded[0];
+    m_xy.resize(d.vertices.size() * 2);
+    for (std::size_t i = 0; i < d.vertices.size(); ++i) {
+        toPixels(d.vertices[i].position, m_xy[2 * i], m_xy[2 * i + 1]);
+        m_xy[2 * i] = std::round(m_xy[2 * i]);
+        m_xy[2 * i + 1] = std::round(m_xy[2 * i + 1]);
+    }
+    if (!rectangleOf(d.vertices.size(), d.indices.data(), d.indices.size() - d.indices.size() % 3, box))
+        return false;
+    if (s.threshold >= 1.f) return true;  // every covered pixel counts
+    // Otherwise every pixel's alpha must pass: a plain colour, or an opaque picture, above it.
+    const unsigned limit = static_cast<unsigned>(std::max(0.f, s.threshold) * 255);
+    for (const Vertex& v : d.vertices)
+        if (v.color.a <= limit) return false;
+    if (!d.texture) return true;
+    if (!textureFor(d.texture, d.state.grey)) return false;
+    return (d.state.grey ? d.texture->getGreyCopy() : d.texture)->isOpaque();
+}
+
+bool SdlRenderer::rectangleOf(std::size_t vertexCount, const uint16_t* idx, std::size_t indexCount,
+                              PixelBox& box) const {
+    // Four corners of an axis-aligned rectangle (pixel positions in m_xy), split along a diagonal.
+    if (vertexCount != 4 || indexCount != 6) return false;
+    for (std::size_t i = 0; i < 6; ++i)
+        if (idx[i] >= 4) return false;
+    const float x0 = std::min({m_xy[0], m_xy[2], m_xy[4], m_xy[6]});
+    const float x1 = std::max({m_xy[0], m_xy[2], m_xy[4], m_xy[6]});
+    const float y0 = std::min({m_xy[1], m_xy[3], m_xy[5], m_xy[7]});
+    const float y1 = std::max({m_xy[1], m_xy[3], m_xy[5], m_xy[7]});
+    int corners = 0;  // one bit per corner seen
+    for (int i = 0; i < 4; ++i) {
+        const float x = m_xy[2 * i], y = m_xy[2 * i + 1];
+        if ((x != x0 && x != x1) || (y != y0 && y != y1)) return false;
+        corners |= 1 << ((x == x1 ? 1 : 0) + (y == y1 ? 2 : 0));
+    }
+    if (corners != 15 || x0 == x1 || y0 == y1) return false;
+    // Each triangle has three different corners and the two share a diagonal.
+    int shared = 0, sharedCount = 0;
+    for (int a = 0; a < 3; ++a) {
+        if (idx[a] == idx[(a + 1) % 3] || idx[3 + a] == idx[3 + (a + 1) % 3]) return false;
+        for (int b = 3; b < 6; ++b)
+            if (idx[a] == idx[b]) {
+                shared |= 1 << idx[a];
+                ++sharedCount;
+            }
+    }
+    if (sharedCount != 2) return false;
+    int p = -1, q = -1;
+    for (int i = 0; i < 4; ++i)
+        if (shared & (1 << i)) (p < 0 ? p : q) = i;
+    if (m_xy[2 * p] == m_xy[2 * q] || m_xy[2 * p + 1] == m_xy[2 * q + 1]) return false;
+    box = PixelBox{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1), static_cast<int>(y1)};
+    return true;
 }
 
 void SdlRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, std::size_t vertexCount,
                                 const uint16_t* indices, std::size_t indexCount, const DrawState& state) {
     if (!vertices || vertexCount == 0 || !indices || indexCount < 3) return;
+    if (recordMaskDraw(texture, vertices, vertexCount, indices, indexCount, state)) return;
     bool solidMask = false;
-    if (!m_stencils.empty() && m_stencils.back().drawingMask && m_stencils.back().threshold >= 1.f) {
+    if (!m_stencils.empty() && m_stencils.back().kind == Stencil::Kind::Targets &&
+        m_stencils.back().drawingMask && m_stencils.back().threshold >= 1.f) {
         // Without alpha testing every covered pixel counts, transparent texels included.
         solidMask = true;
     }
     SDL_Texture* tex = solidMask ? nullptr : textureFor(texture, state.grey);
     if (texture && !tex && !solidMask) return;
     m_xy.resize(vertexCount * 2);
+    PixelBox box;
     for (std::size_t i = 0; i < vertexCount; ++i) {
         toPixels(vertices[i].position, m_xy[2 * i], m_xy[2 * i + 1]);
         // Whole pixels: SDL copies axis-aligned quads as integer rectangles, truncating each on its
         // own, so neighbours sharing a fractional edge (nine-slice pieces) would leave a gap.
         m_xy[2 * i] = std::round(m_xy[2 * i]);
         m_xy[2 * i + 1] = std::round(m_xy[2 * i + 1]);
-        touch(m_xy[2 * i], m_xy[2 * i + 1]);
+        box.add(PixelBox{static_cast<int>(m_xy[2 * i]), static_cast<int>(m_xy[2 * i + 1]),
+                         static_cast<int>(m_xy[2 * i]) + 1, static_cast<int>(m_xy[2 * i + 1]) + 1});
     }
+    touched(box);
+    // Blending only where something can show through: a translucent vertex or picture.
+    bool opaque = true;
+    bool oneColour = true;
+    for (std::size_t i = 0; i < vertexCount; ++i) {
+        if (vertices[i].color.a != 255) opaque = false;
+        if (!(vertices[i].color == vertices[0].color)) oneColour = false;
+    }
+    if (tex && opaque) opaque = (state.grey ? texture->getGreyCopy() : texture)->isOpaque();
     SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
-    if (state.blend == BlendMode::Additive) mode = SDL_BLENDMODE_ADD;
-    if (state.blend == BlendMode::None) mode = SDL_BLENDMODE_NONE;
+    if (state.blend == BlendMode::Additive)
+        mode = SDL_BLENDMODE_ADD;
+    else if (state.blend == BlendMode::None || solidMask || opaque)
+        mode = SDL_BLENDMODE_NONE;
     if (tex) {
         SDL_SetTextureBlendMode(tex, mode);
     } else {
         SDL_SetRenderDrawBlendMode(m_renderer, mode);
     }
     const std::size_t n = indexCount - indexCount % 3;
+    PixelBox rect;
+    if (!tex && (oneColour || solidMask) && rectangleOf(vertexCount, indices, n, rect)) {
+        // A single-colour rectangle is a fill.
+        const Color4B c = solidMask ? Color4B(255, 255, 255, 255) : vertices[0].color;
+        SDL_SetRenderDrawColor(m_renderer, c.r, c.g, c.b, c.a);
+        const SDL_Rect r{rect.x0, rect.y0, rect.x1 - rect.x0, rect.y1 - rect.y0};
+        SDL_RenderFillRect(m_renderer, &r);
+        ++m_drawCalls;
+        return;
+    }
     if (tex && vertexCount == 4 && n == 6 && transposedQuad(vertices, indices)) {
         // A quad whose picture is turned a quarter (rotated sheet frames): drawn as a fan around
         // its centre, because SDL's software renderer takes two-triangle rectangles for plain
@@ -258,6 +465,7 @@ bool SdlRenderer::transposedQuad(const Vertex* v, const uint16_t* idx) {
 }
 
 void SdlRenderer::pushClipRect(const Rect& r) {
+    finishRecording();
     float x0, y0, x1, y1;
     toPixels(Vec2(r.getMinX(), r.getMaxY()), x0, y0);
     toPixels(Vec2(r.getMaxX(), r.getMinY()), x1, y1);
@@ -276,52 +484,61 @@ void SdlRenderer::pushClipRect(const Rect& r) {
 }
 
 void SdlRenderer::popClipRect() {
+    finishRecording();
     if (!m_clipStack.empty()) m_clipStack.pop_back();
     applyClip();
 }
 
 void SdlRenderer::beginStencilMask(bool inverted, float alphaThreshold) {
-    Stencil s{};
+    // A stencil inside a mask still being recorded: that mask is drawn for real first.
+    finishRecording();
+    Stencil s;
     s.previous = m_currentTarget;
-    s.mask = takeTarget();
-    s.content = takeTarget();
     s.inverted = inverted;
     s.threshold = alphaThreshold;
-    s.drawingMask = true;
-    s.minX = s.minY = 1 << 30;
-    s.maxX = s.maxY = -(1 << 30);
-    m_stencils.push_back(s);
-    if (!s.mask || !s.content) return;  // drawing goes on unclipped
-    setTarget(s.mask);
-    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 0);
-    SDL_RenderClear(m_renderer);
+    m_stencils.push_back(std::move(s));
 }
 
 void SdlRenderer::beginStencilContent() {
     if (m_stencils.empty()) return;
     Stencil& s = m_stencils.back();
     if (!s.drawingMask) return;
+    PixelBox box;
+    if (s.kind == Stencil::Kind::Recording) {
+        if (s.recorded.empty()) {
+            // Nothing drawn: a plain stencil hides everything, an inverted one nothing.
+            s.kind = s.inverted ? Stencil::Kind::PassThrough : Stencil::Kind::Clip;
+        } else if (!s.inverted && maskIsOneRectangle(s, box)) {
+            s.kind = Stencil::Kind::Clip;
+            for (MaskDraw& d : s.recorded)
+                if (d.texture) d.texture->release();
+            s.recorded.clear();
+        } else {
+            startMaskTargets(s);
+        }
+    }
     s.drawingMask = false;
-    s.maskMinX = s.minX;
-    s.maskMinY = s.minY;
-    s.maskMaxX = s.maxX;
-    s.maskMaxY = s.maxY;
-    s.minX = s.minY = 1 << 30;
-    s.maxX = s.maxY = -(1 << 30);
-    if (!s.mask || !s.content) return;
-    setTarget(s.content);
-    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 0);
-    SDL_RenderClear(m_renderer);
+    if (s.kind == Stencil::Kind::Clip) {
+        pushPixelClip(box);
+        s.contentClipped = true;
+    } else if (s.kind == Stencil::Kind::Targets) {
+        s.maskBox = s.mask.drawn;
+        setTarget(s.content.texture);
+        clearTarget(s.content);
+        if (!s.inverted) {
+            // Nothing outside the mask can show.
+            pushPixelClip(s.maskBox);
+            s.contentClipped = true;
+        }
+    }
 }
 
-bool SdlRenderer::readTarget(SDL_Texture* target, int x, int y, int w, int h,
-                             std::vector<std::uint8_t>& out) {
+bool SdlRenderer::readTarget(SDL_Texture* target, Uint32 format, int x, int y, int w, int h,
+                             PixelBuffer& out) {
     out.resize(static_cast<std::size_t>(w) * h * 4);
     SDL_SetRenderTarget(m_renderer, target);
     SDL_Rect r{x, y, w, h};
-    const bool ok = SDL_RenderReadPixels(m_renderer, &r, SDL_PIXELFORMAT_RGBA32, out.data(), w * 4) == 0;
+    const bool ok = SDL_RenderReadPixels(m_renderer, &r, format, out.data(), w * 4) == 0;
     SDL_SetRenderTarget(m_renderer, m_currentTarget);
     applyClip();  // switching targets resets the clip
     return ok;
@@ -330,68 +547,60 @@ bool SdlRenderer::readTarget(SDL_Texture* target, int x, int y, int w, int h,
 void SdlRenderer::endStencil() {
     if (m_stencils.empty()) return;
     if (m_stencils.back().drawingMask) beginStencilContent();
-    Stencil s = m_stencils.back();
+    Stencil s = std::move(m_stencils.back());
     m_stencils.pop_back();
-    if (!s.mask || !s.content) {
-        giveTarget(s.mask);
-        giveTarget(s.content);
-        return;
+    if (s.contentClipped) {
+        if (!m_clipStack.empty()) m_clipStack.pop_back();
+        applyClip();
     }
-    // Only the content's footprint can show; without inversion only where the mask was drawn too.
-    int x0 = std::max(s.minX, 0), y0 = std::max(s.minY, 0);
-    int x1 = std::min(s.maxX, m_outW), y1 = std::min(s.maxY, m_outH);
-    if (!s.inverted) {
-        x0 = std::max(x0, s.maskMinX);
-        y0 = std::max(y0, s.maskMinY);
-        x1 = std::min(x1, s.maskMaxX);
-        y1 = std::min(y1, s.maskMaxY);
-    }
-    setTarget(s.previous);
-    // The parent's phase saw this region drawn.
-    if (x1 > x0 && y1 > y0) {
-        touch(static_cast<float>(x0), static_cast<float>(y0));
-        touch(static_cast<float>(x1), static_cast<float>(y1));
-    }
-    const int w = x1 - x0, h = y1 - y0;
-    if (w > 0 && h > 0) {
-        std::vector<std::uint8_t> mask, content;
-        if (readTarget(s.mask, x0, y0, w, h, mask) && readTarget(s.content, x0, y0, w, h, content)) {
-            const unsigned limit =
-                s.threshold >= 1.f ? 0u : static_cast<unsigned>(std::max(0.f, s.threshold) * 255);
-            for (std::size_t i = 0; i < content.size(); i += 4) {
-                const bool inMask = mask[i + 3] > limit;
-                std::uint8_t* p = &content[i];
-                if (inMask == s.inverted) {
-                    p[0] = p[1] = p[2] = p[3] = 0;
-                } else if (p[3] > 0 && p[3] < 255) {
-                    // Targets hold premultiplied colour after blending; drawing expects straight.
-                    for (int c = 0; c < 3; ++c)
-                        p[c] = static_cast<std::uint8_t>(std::min(255, p[c] * 255 / p[3]));
-                }
-            }
-            if (!m_composite) {
-                m_composite = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGBA32,
-                                                SDL_TEXTUREACCESS_STREAMING, m_outW, m_outH);
-                if (m_composite) SDL_SetTextureBlendMode(m_composite, SDL_BLENDMODE_BLEND);
-            }
-            if (m_composite) {
-                SDL_Rect r{x0, y0, w, h};
-                SDL_UpdateTexture(m_composite, &r, content.data(), w * 4);
-                SDL_RenderCopy(m_renderer, m_composite, &r, &r);
-                ++m_drawCalls;
-            }
-        }
-    }
+    if (s.kind == Stencil::Kind::Targets) composite(s);
     giveTarget(s.mask);
     giveTarget(s.content);
 }
 
+void SdlRenderer::composite(Stencil& s) {
+    // Only the content's footprint can show; without inversion only where the mask was drawn too.
+    PixelBox region = s.content.drawn.intersect(PixelBox{0, 0, m_outW, m_outH});
+    if (!s.inverted) region = region.intersect(s.maskBox);
+    setTarget(s.previous);
+    if (region.empty()) return;
+    touched(region);  // the parent's phase saw this region drawn
+    const int x0 = region.x0, y0 = region.y0, w = region.x1 - region.x0, h = region.y1 - region.y0;
+    PixelBuffer mask, content;
+    if (!readTarget(s.mask.texture, m_format, x0, y0, w, h, mask) ||
+        !readTarget(s.content.texture, m_format, x0, y0, w, h, content))
+        return;
+    // Alpha is the fourth byte in both formats used here.
+    const unsigned limit = s.threshold >= 1.f ? 0u : static_cast<unsigned>(std::max(0.f, s.threshold) * 255);
+    for (std::size_t i = 0; i < content.size(); i += 4) {
+        const bool inMask = mask[i + 3] > limit;
+        std::uint8_t* p = &content[i];
+        if (inMask == s.inverted) {
+            p[0] = p[1] = p[2] = p[3] = 0;
+        } else if (p[3] > 0 && p[3] < 255) {
+            // Targets hold premultiplied colour after blending; drawing expects straight.
+            for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(std::min(255, p[c] * 255 / p[3]));
+        }
+    }
+    if (!m_composite) {
+        m_composite = SDL_CreateTexture(m_renderer, m_format, SDL_TEXTUREACCESS_STREAMING, m_outW, m_outH);
+        if (m_composite) SDL_SetTextureBlendMode(m_composite, SDL_BLENDMODE_BLEND);
+    }
+    if (m_composite) {
+        SDL_Rect r{x0, y0, w, h};
+        SDL_UpdateTexture(m_composite, &r, content.data(), w * 4);
+        SDL_RenderCopy(m_renderer, m_composite, &r, &r);
+        ++m_drawCalls;
+    }
+}
+
 bool SdlRenderer::readFrame(RawImage& out) {
     if (!m_haveFrame || m_outW <= 0 || m_outH <= 0) return false;
-    std::vector<std::uint8_t> px;
+    PixelBuffer px;
     SDL_Texture* saved = m_currentTarget;
     m_currentTarget = m_present ? m_frame : nullptr;
-    const bool ok = (!m_present || m_frame) && readTarget(m_currentTarget, 0, 0, m_outW, m_outH, px);
+    const bool ok = (!m_present || m_frame) &&
+                    readTarget(m_currentTarget, SDL_PIXELFORMAT_RGBA32, 0, 0, m_outW, m_outH, px);
     m_currentTarget = saved;
     SDL_SetRenderTarget(m_renderer, saved);
     if (!ok) return false;

@@ -1,8 +1,13 @@
 #pragma once
 // The renderer over an SDL_Renderer: textured triangles through SDL_RenderGeometry, scissor clips,
-// stencils done with off-screen targets (the mask and the content are drawn into their own
-// targets and combined on the CPU over the region they touch), screenshots to PNG.
-// A frame is drawn into a frame target so it can still be read after it was presented.
+// stencils, screenshots to PNG. A frame is drawn into a frame target so it can still be read after
+// it was presented.
+// Each draw blends only when what it draws can be translucent; an opaque single-colour rectangle
+// is a plain fill. A stencil whose mask is one rectangle is a clip rectangle; any other is drawn
+// with off-screen targets (the mask and the content into their own, combined on the CPU over the
+// region they touch; each target is cleared only where it was drawn last time).
+
+#include <SDL_stdinc.h>
 
 #include <cstdint>
 #include <map>
@@ -44,36 +49,69 @@ public:
 
 private:
     struct Upload;
+    // Pixels [x0, x1) x [y0, y1); empty when x1 <= x0 or y1 <= y0.
+    struct PixelBox {
+        int x0 = 1 << 30, y0 = 1 << 30, x1 = -(1 << 30), y1 = -(1 << 30);
+        bool empty() const { return x1 <= x0 || y1 <= y0; }
+        void add(const PixelBox& b);
+        PixelBox intersect(const PixelBox& b) const;
+    };
+    // An off-screen target and the part of it drawn since it was last cleared.
+    struct Target {
+        SDL_Texture* texture = nullptr;
+        PixelBox drawn;
+    };
+    // A draw of a stencil's mask, kept until it is known whether the mask is one rectangle.
+    struct MaskDraw {
+        Texture2D* texture;
+        std::vector<Vertex> vertices;
+        std::vector<uint16_t> indices;
+        DrawState state;
+    };
     struct Stencil {
-        SDL_Texture* previous;  // target to return to
-        SDL_Texture* mask;
-        SDL_Texture* content;
-        bool inverted;
-        float threshold;
-        bool drawingMask;
-        int minX, minY, maxX, maxY;  // pixels touched in the current phase
-        int maskMinX, maskMinY, maskMaxX, maskMaxY;
+        enum class Kind { Recording, Targets, Clip, PassThrough } kind = Kind::Recording;
+        SDL_Texture* previous = nullptr;  // target to return to
+        Target mask, content;
+        bool inverted = false;
+        float threshold = 1;
+        bool drawingMask = true;
+        PixelBox maskBox;             // pixels the mask touched
+        bool contentClipped = false;  // a clip rectangle was pushed for the content
+        std::vector<MaskDraw> recorded;
     };
     SDL_Texture* textureFor(Texture2D* texture, bool grey);
     static void destroyUpload(void* owner, void* handle);
-    SDL_Texture* takeTarget();
-    void giveTarget(SDL_Texture* t);
+    Target takeTarget();
+    void giveTarget(const Target& t);
+    void clearTarget(Target& t);
     void setTarget(SDL_Texture* t);
     void applyClip();
-    bool readTarget(SDL_Texture* target, int x, int y, int w, int h, std::vector<std::uint8_t>& out);
-    void touch(float x, float y);
+    void pushPixelClip(PixelBox box);
+    bool readTarget(SDL_Texture* target, Uint32 format, int x, int y, int w, int h, PixelBuffer& out);
+    Target* drawingTarget();
+    void touched(PixelBox box);
+    bool recordMaskDraw(Texture2D* texture, const Vertex* vertices, std::size_t vertexCount,
+                        const uint16_t* indices, std::size_t indexCount, const DrawState& state);
+    void startMaskTargets(Stencil& s);
+    void finishRecording();
+    bool maskIsOneRectangle(const Stencil& s, PixelBox& box);
+    void composite(Stencil& s);
     static bool transposedQuad(const Vertex* v, const uint16_t* indices);
+    bool rectangleOf(std::size_t vertexCount, const uint16_t* indices, std::size_t indexCount,
+                     PixelBox& box) const;
     void toPixels(const Vec2& design, float& x, float& y) const;
 
     SDL_Renderer* m_renderer;
     bool m_present;
+    bool m_software = false;
+    Uint32 m_format;  // of uploaded textures and off-screen targets
     ViewInfo m_view;
     int m_outW = 0, m_outH = 0;
     SDL_Texture* m_frame = nullptr;  // frame target (window); null draws straight to the output
     bool m_useFrameTarget = true;
     bool m_haveFrame = false;
     SDL_Texture* m_currentTarget = nullptr;
-    std::vector<SDL_Texture*> m_freeTargets;
+    std::vector<Target> m_freeTargets;
     SDL_Texture* m_composite = nullptr;  // streaming texture for combining stencil results
     std::vector<Stencil> m_stencils;
     struct PixelRect {

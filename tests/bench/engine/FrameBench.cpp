@@ -1,14 +1,20 @@
-// One frame of the reference scene drawn headless (software renderer on a 960 x 640 surface):
-// scheduler tick, armature update, drawing, clipping. Run by hand; the median goes in the notes:
-//   bench_engine_frame --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
+// Frames drawn headless (software renderer on a 960 x 640 surface): scheduler tick, armature
+// update, drawing, clipping. Two scenes: the render tests' reference scene and a heavier one shaped
+// like a battle frame. Each iteration is one frame, timed on its own; the counters give the median
+// and the 99th percentile of the frame times. Run by hand; the figures go in the notes:
+//   bench_engine_frame --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "BattleScene.h"
 #include "TestScene.h"
 #include "engine/armature/Armature.h"
 #include "engine/backend/Backend.h"
@@ -20,10 +26,19 @@
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 
 namespace {
 
-void frameOfTheReferenceScene(benchmark::State& state, bool animate) {
+// What a benchmark runs: assets written into the folder, then a scene built from them; `beforeFrame`
+// runs ahead of every frame (outside the timing it does not need).
+struct SceneRun {
+    std::function<engine::Scene*()> build;
+    std::function<void()> beforeFrame;
+};
+
+void runFrames(benchmark::State& state, const std::function<bool(const std::string&)>& writeAssets,
+               const std::function<SceneRun()>& makeScene) {
     engine::setLogCapture([](engine::LogKind, const std::string&) {}, true);
     engine::Clock::setManual(true);
     engine::Director* d = engine::Director::getInstance();
@@ -33,14 +48,27 @@ void frameOfTheReferenceScene(benchmark::State& state, bool animate) {
     buf.push_back('\0');
     const std::string dir = std::string(mkdtemp(buf.data())) + "/";
     engine::FileUtils::getInstance()->setSearchPaths({dir});
-    rendertest::writeSceneAssets(dir);
+    writeAssets(dir);
     {
         auto backend = engine::Backend::create(engine::BackendOptions());
-        rendertest::TestScene scene;
-        if (animate && scene.armature) scene.armature->getAnimation()->play("daiji");
-        d->runWithScene(scene.scene());
+        SceneRun run = makeScene();
+        d->runWithScene(run.build());
         d->stepFrame(1.f / 60);
-        for (auto _ : state) d->stepFrame(1.f / 60);
+        std::vector<double> ms;
+        for (auto _ : state) {
+            if (run.beforeFrame) run.beforeFrame();
+            const auto t0 = std::chrono::steady_clock::now();
+            d->stepFrame(1.f / 60);
+            const auto t1 = std::chrono::steady_clock::now();
+            const double took = std::chrono::duration<double>(t1 - t0).count();
+            state.SetIterationTime(took);
+            ms.push_back(took * 1000);
+        }
+        std::sort(ms.begin(), ms.end());
+        if (!ms.empty()) {
+            state.counters["median_ms"] = ms[ms.size() / 2];
+            state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+        }
         state.counters["draw_calls"] = static_cast<double>(backend->getRenderer()->getDrawCallCount());
         d->reset();
     }
@@ -52,11 +80,31 @@ void frameOfTheReferenceScene(benchmark::State& state, bool animate) {
     engine::setLogCapture(nullptr);
 }
 
-void BM_ReferenceSceneFrame(benchmark::State& state) { frameOfTheReferenceScene(state, false); }
-void BM_ReferenceSceneFrameAnimated(benchmark::State& state) { frameOfTheReferenceScene(state, true); }
+void referenceScene(benchmark::State& state, bool animate) {
+    std::shared_ptr<rendertest::TestScene> scene;
+    runFrames(state, rendertest::writeSceneAssets, [&] {
+        scene = std::make_shared<rendertest::TestScene>();
+        if (animate && scene->armature) scene->armature->getAnimation()->play("daiji");
+        return SceneRun{[&] { return scene->scene(); }, nullptr};
+    });
+    scene.reset();
+}
+
+void BM_ReferenceSceneFrame(benchmark::State& state) { referenceScene(state, false); }
+void BM_ReferenceSceneFrameAnimated(benchmark::State& state) { referenceScene(state, true); }
+
+void BM_BattleSceneFrame(benchmark::State& state) {
+    std::shared_ptr<benchscene::BattleScene> scene;
+    runFrames(state, benchscene::writeBattleAssets, [&] {
+        scene = std::make_shared<benchscene::BattleScene>();
+        return SceneRun{[&] { return scene->scene(); }, [&] { scene->scroll(); }};
+    });
+    scene.reset();
+}
 
 }  // namespace
 
-BENCHMARK(BM_ReferenceSceneFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ReferenceSceneFrameAnimated)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ReferenceSceneFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+BENCHMARK(BM_ReferenceSceneFrameAnimated)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+BENCHMARK(BM_BattleSceneFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 BENCHMARK_MAIN();

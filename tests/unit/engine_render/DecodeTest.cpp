@@ -59,6 +59,8 @@ TEST(PvrCczTest, RefusesBrokenFiles) {
     pvrShort.resize(pvrShort.size() - 3);
     std::vector<std::uint8_t> hugeClaim = good;
     hugeClaim[12] = 0x7f;  // uncompressed length far beyond any texture
+    std::vector<std::uint8_t> shortClaim = good;
+    shortClaim[15] = static_cast<std::uint8_t>(shortClaim[15] - 1);  // the stream holds one byte more
     std::vector<std::uint8_t> hugePvr = encodePvr(sample(), false);
     hugePvr[27] = 0x7f;  // height of billions
     struct Case {
@@ -70,6 +72,7 @@ TEST(PvrCczTest, RefusesBrokenFiles) {
         {"unknown compression", with(5, 1)},
         {"truncated zlib", truncated},
         {"length claim too big", hugeClaim},
+        {"length claim one short of the stream", shortClaim},
         {"pixels truncated", wrapCcz(pvrShort)},
         {"size beyond limits", wrapCcz(hugePvr)},
         {"unknown pixel format", wrapCcz([] {
