@@ -190,6 +190,7 @@ bool ClientApp::start(std::string* error) {
   if (!CGameApp::getInstance()) return fail("the game did not start");
   nextFrame_ = engine::Clock::monotonicSeconds();
   lastFrame_ = nextFrame_;
+  limitReached_ = setup_.options.frames == 0;  // zero frames: done once started
   return true;
 }
 

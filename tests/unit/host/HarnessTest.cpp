@@ -221,6 +221,17 @@ TEST(HarnessLimitTest, FrameLimitStopsTheClient) {
   EXPECT_NE(run.error.find("frame limit"), std::string::npos) << run.error;
 }
 
+TEST(HarnessLimitTest, ZeroFramesEndsRightAfterStartUp) {
+  ClientConfig config;
+  config.frameLimit = 0;
+  HeadlessClient client(config);
+  ASSERT_TRUE(client.start()) << client.error();
+  ASSERT_TRUE(client.app().finished());  // otherwise runFrames() would never return
+  EXPECT_TRUE(client.app().frameLimitReached());
+  EXPECT_EQ(client.app().runFrames(), 0);
+  EXPECT_EQ(client.app().framesRun(), 0u);
+}
+
 TEST(HarnessStorageTest, ExternalStorageHoldsTheDataFolder) {
   ClientConfig config;
   config.withExternalStorage = true;
