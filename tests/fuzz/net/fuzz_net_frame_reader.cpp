@@ -3,12 +3,11 @@
 // Framed mode: frames built by the writer, optionally with one byte flipped; when nothing was flipped
 // the reader must deliver exactly the frames written, in order.
 
-#include <fuzzer/FuzzedDataProvider.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "FuzzInput.h"
 #include "Net/ExternalReader.h"
 #include "Net/ExternalWriter.h"
 #include "Net/FrameLog.h"
@@ -28,11 +27,11 @@ void check(bool ok) {
 }
 
 // Feeds `stream` in the given pieces and reads frames as a dispatch pass would after every piece.
-std::vector<Frame> feed(CExternalReader& reader, const std::string& stream, FuzzedDataProvider& fdp) {
+std::vector<Frame> feed(CExternalReader& reader, const std::string& stream, fuzzinput::FuzzInput& fdp) {
     std::vector<Frame> out;
     std::size_t pos = 0;
     while (pos < stream.size()) {
-        std::size_t piece = fdp.ConsumeIntegralInRange<std::size_t>(1, 70000);
+        std::size_t piece = fdp.integralInRange<std::size_t>(1, 70000);
         if (piece > stream.size() - pos) piece = stream.size() - pos;
         if (!reader.AppendBuffer(stream.data() + pos, piece)) check(reader.IsBroken());
         pos += piece;
@@ -43,11 +42,20 @@ std::vector<Frame> feed(CExternalReader& reader, const std::string& stream, Fuzz
             check(reader.GetBodyLength() <= CExternalReader::kMaxBodyLength);
             check(reader.GetBufferSize() >= reader.GetBodyLength());
             Frame f{reader.GetMsgCode(), std::string()};
-            switch (fdp.ConsumeIntegralInRange<int>(0, 3)) {
-                case 0: reader.ReadBody(f.body); break;
-                case 1: reader.SkipBody(); f.body = "<skipped>"; break;
-                case 2: f.body = reader.ReadBody() ? "" : "<unexpected>"; break;
-                default: f.body = "<unread>"; break;  // the next ReadHead drops it
+            switch (fdp.integralInRange<int>(0, 3)) {
+                case 0:
+                    reader.ReadBody(f.body);
+                    break;
+                case 1:
+                    reader.SkipBody();
+                    f.body = "<skipped>";
+                    break;
+                case 2:
+                    f.body = reader.ReadBody() ? "" : "<unexpected>";
+                    break;
+                default:
+                    f.body = "<unread>";
+                    break;  // the next ReadHead drops it
             }
             out.push_back(f);
         }
@@ -63,12 +71,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    FuzzedDataProvider fdp(data, size);
+    fuzzinput::FuzzInput fdp(data, size);
     CExternalReader reader;
     reader.Init(deployment::kS2CKey, deployment::kS2CSerial, deployment::kS2CChain);
 
-    if (fdp.ConsumeBool()) {
-        const std::string stream = fdp.ConsumeRandomLengthString(1 << 20);
+    if (fdp.boolean()) {
+        const std::string stream = fdp.randomLengthString(1 << 20);
         feed(reader, stream, fdp);
         return 0;
     }
@@ -77,22 +85,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     writer.Init(deployment::kS2CKey, 0, deployment::kS2CSerial);
     std::vector<Frame> sent;
     std::string stream;
-    const int count = fdp.ConsumeIntegralInRange<int>(0, 40);
+    const int count = fdp.integralInRange<int>(0, 40);
     for (int i = 0; i < count; ++i) {
-        Frame f{fdp.ConsumeIntegral<std::int32_t>(), std::string()};
-        const bool large = fdp.ConsumeIntegralInRange<int>(0, 63) == 0;
-        const std::size_t len = large ? fdp.ConsumeIntegralInRange<std::size_t>(0, 205000)
-                                      : fdp.ConsumeIntegralInRange<std::size_t>(0, 300);
-        f.body = fdp.ConsumeBytesAsString(fdp.ConsumeIntegralInRange<std::size_t>(0, len));
+        Frame f{fdp.integral<std::int32_t>(), std::string()};
+        const bool large = fdp.integralInRange<int>(0, 63) == 0;
+        const std::size_t len =
+            large ? fdp.integralInRange<std::size_t>(0, 205000) : fdp.integralInRange<std::size_t>(0, 300);
+        f.body = fdp.bytesAsString(fdp.integralInRange<std::size_t>(0, len));
         f.body.resize(len, 'x');
         writer.Write(f.code, f.body);
         stream.append(writer.GetBuffer(), writer.GetSize());
         sent.push_back(f);
     }
-    const bool flip = fdp.ConsumeBool() && !stream.empty();
+    const bool flip = fdp.boolean() && !stream.empty();
     if (flip) {
-        const std::size_t at = fdp.ConsumeIntegralInRange<std::size_t>(0, stream.size() - 1);
-        stream[at] = static_cast<char>(stream[at] ^ fdp.ConsumeIntegralInRange<int>(1, 255));
+        const std::size_t at = fdp.integralInRange<std::size_t>(0, stream.size() - 1);
+        stream[at] = static_cast<char>(stream[at] ^ fdp.integralInRange<int>(1, 255));
     }
 
     const std::vector<Frame> got = feed(reader, stream, fdp);
@@ -100,7 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Intact stream: every frame up to the first oversized one arrives, in order, with its bytes.
     std::size_t expected = 0;
-    while (expected < sent.size() && sent[expected].body.size() <= CExternalReader::kMaxBodyLength) ++expected;
+    while (expected < sent.size() && sent[expected].body.size() <= CExternalReader::kMaxBodyLength)
+        ++expected;
     check(got.size() == expected);
     check(reader.IsBroken() == (expected < sent.size()));
     for (std::size_t i = 0; i < got.size(); ++i) {
