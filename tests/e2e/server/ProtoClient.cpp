@@ -53,7 +53,8 @@ int connectTo(int port, int timeoutMs) {
         pollfd p{fd, POLLOUT, 0};
         int soError = 0;
         socklen_t len = sizeof soError;
-        if (poll(&p, 1, timeoutMs) != 1 || getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &len) != 0 || soError) {
+        if (poll(&p, 1, timeoutMs) != 1 || getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &len) != 0 ||
+            soError) {
             ::close(fd);
             return -1;
         }
@@ -68,6 +69,12 @@ bool sendAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
         const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // The peer is slow to read: wait for room, within a bound.
+            pollfd p{fd, POLLOUT, 0};
+            if (poll(&p, 1, 10000) == 1 && !(p.revents & (POLLERR | POLLHUP))) continue;
+            return false;
+        }
         if (n <= 0) return false;
         data += n;
         size -= static_cast<std::size_t>(n);
@@ -106,7 +113,9 @@ bool ProtoClient::send(std::int32_t code, const google::protobuf::MessageLite& m
 
 bool ProtoClient::send(std::int32_t code) { return sendRaw(frameBytes(code, std::string())); }
 
-bool ProtoClient::sendRaw(const std::string& bytes) { return m_fd >= 0 && sendAll(m_fd, bytes.data(), bytes.size()); }
+bool ProtoClient::sendRaw(const std::string& bytes) {
+    return m_fd >= 0 && sendAll(m_fd, bytes.data(), bytes.size());
+}
 
 bool ProtoClient::fill(int timeoutMs) {
     if (m_fd < 0 || m_peerClosed) return false;
@@ -182,9 +191,9 @@ bool DevServerProcess::start(std::string* error) {
         *error = "pipe failed";
         return false;
     }
-    std::vector<std::string> args = {binary(),       "--db",        m_db,          "--config",     DEVSERVER_TEST_CONFIG,
-                                     "--gate-port", "0",           "--game-port", "0",            "--pay-port",
-                                     "0",           "--secret-file", m_secretFile, "--quiet"};
+    std::vector<std::string> args = {
+        binary(),      "--db", m_db,         "--config", DEVSERVER_TEST_CONFIG, "--gate-port", "0",
+        "--game-port", "0",    "--pay-port", "0",        "--secret-file",       m_secretFile,  "--quiet"};
     args.insert(args.end(), m_extra.begin(), m_extra.end());
     const pid_t pid = fork();
     if (pid < 0) {
