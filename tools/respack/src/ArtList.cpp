@@ -354,6 +354,28 @@ private:
         p.hasColour = true;
     }
 
+    // points=FILE:XCOLUMN:YCOLUMN becomes "x:y x:y ..." from the table's rows (places drawn on a map).
+    bool resolvePoints(std::string& value, const std::string& origin) {
+        std::stringstream ss(value);
+        std::string file, xs, ys;
+        if (!std::getline(ss, file, ':') || !std::getline(ss, xs, ':') || !std::getline(ss, ys)) {
+            error(origin, "points= expects FILE:XCOLUMN:YCOLUMN");
+            return false;
+        }
+        std::vector<Row> rows;
+        if (!rowsOf(file, rows, origin)) return false;
+        std::string out;
+        for (auto& r : rows) {
+            int x = 0, y = 0;
+            if (!rowInt(r, xs, -kMaxSide, kMaxSide, x, origin, file) ||
+                !rowInt(r, ys, -kMaxSide, kMaxSide, y, origin, file))
+                return false;
+            out += (out.empty() ? "" : " ") + std::to_string(x) + ":" + std::to_string(y);
+        }
+        value = out;
+        return true;
+    }
+
     // ---- directives
 
     void sheet(const std::vector<std::string>& t, const std::string& origin) {
@@ -379,6 +401,7 @@ private:
         if (p.opts.count("sheet")) p.sheet = p.opts["sheet"];
         if (p.opts.count("label")) p.label = p.opts["label"];
         colourOption(p, p.opts, origin);
+        if (p.opts.count("points") && !resolvePoints(p.opts["points"], origin)) return;
         if (d == "digits") {
             p.digitsCellW = p.w;
             p.digitsCellH = p.h;
@@ -492,7 +515,8 @@ private:
     void bodyParts(const std::vector<std::string>& t, const std::string& origin) {
         if (t.size() < 4) return error(origin, "expected 'bodyparts EQUIP CHARACTER ARMATURE'");
         auto& sizes = boneSizes(t[3], origin);
-        auto addPart = [&](int bone, const std::string& number, const std::string& piece) {
+        auto addPart = [&](int bone, const std::string& number, const std::string& piece,
+                           const std::string& gender = "") {
             PicSpec p;
             p.origin = origin;
             p.name = "bodypart/" + std::to_string(bone) + "/" + std::to_string(bone) + "_" + number + ".png";
@@ -504,6 +528,7 @@ private:
             p.opts["bone"] = std::to_string(bone);
             p.opts["piece"] = piece;
             p.opts["id"] = number;
+            if (!gender.empty()) p.opts["gender"] = gender;
             addPic(std::move(p), true);
         };
         for (int bone : {5, 3, 2, 9, 7, 10, 8}) addPart(bone, "20001", "base");  // the default body
@@ -526,8 +551,8 @@ private:
                 if (!rowInt(r, "Character_ID", 0, 99999, id, origin, "character")) continue;
                 char num[16];
                 std::snprintf(num, sizeof num, "%05d", id);
-                addPart(1, num, "character");
-                addPart(14, num, "character");
+                addPart(1, num, "character", r["Character_Gender"]);
+                addPart(14, num, "character", r["Character_Gender"]);
             }
         }
     }

@@ -99,6 +99,8 @@ bool decodePng(const Bytes& in, Image& out) {
     return true;
 }
 
+void prepareEncoders() { IMG_Init(IMG_INIT_JPG); }
+
 bool encodeJpeg(const Image& img, int quality, Bytes& out) {
     out.clear();
     // Opaque copy: JPEG has no alpha.

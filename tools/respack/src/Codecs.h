@@ -12,6 +12,8 @@ namespace respack {
 bool encodePng(const Image& img, Bytes& out);
 bool decodePng(const Bytes& in, Image& out);
 bool encodeJpeg(const Image& img, int quality, Bytes& out);
+// Loads the JPEG writer once, before encoders run on several threads.
+void prepareEncoders();
 
 // Texture layout read by the engine's texture cache (all sizes in bytes):
 //

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 
 namespace respack {
 
@@ -33,38 +32,6 @@ void Image::fillRect(int x, int y, int w, int h, Rgba c) {
             p[2] = c.b;
             p[3] = c.a;
         }
-    }
-}
-
-void Image::frameRect(int x, int y, int w, int h, int t, Rgba c) {
-    t = std::max(1, std::min(t, std::min(w, h) / 2));
-    fillRect(x, y, w, t, c);
-    fillRect(x, y + h - t, w, t, c);
-    fillRect(x, y, t, h, c);
-    fillRect(x + w - t, y, t, h, c);
-}
-
-void Image::blend(int x, int y, Rgba c) {
-    if (x < 0 || y < 0 || x >= m_w || y >= m_h || c.a == 0) return;
-    std::uint8_t* p = row(y) + x * 4;
-    const float sa = c.a / 255.0f, da = p[3] / 255.0f;
-    const float oa = sa + da * (1 - sa);
-    if (oa <= 0) return;
-    auto mix = [&](std::uint8_t s, std::uint8_t d) {
-        return static_cast<std::uint8_t>(std::lround((s * sa + d * da * (1 - sa)) / oa));
-    };
-    p[0] = mix(c.r, p[0]);
-    p[1] = mix(c.g, p[1]);
-    p[2] = mix(c.b, p[2]);
-    p[3] = static_cast<std::uint8_t>(std::lround(oa * 255));
-}
-
-void Image::fillEllipse(int cx, int cy, int rx, int ry, Rgba c) {
-    if (rx <= 0 || ry <= 0) return;
-    for (int y = -ry; y <= ry; ++y) {
-        const double fy = static_cast<double>(y) / ry;
-        const int half = static_cast<int>(std::floor(rx * std::sqrt(std::max(0.0, 1 - fy * fy))));
-        for (int x = -half; x <= half; ++x) blend(cx + x, cy + y, c);
     }
 }
 

@@ -23,9 +23,6 @@ public:
     Rgba at(int x, int y) const;
 
     void fillRect(int x, int y, int w, int h, Rgba c);
-    void frameRect(int x, int y, int w, int h, int t, Rgba c);
-    void blend(int x, int y, Rgba c);
-    void fillEllipse(int cx, int cy, int rx, int ry, Rgba c);
     // Copies src into this picture at (x, y), no blending.
     void blit(const Image& src, int x, int y);
 

@@ -1,24 +1,17 @@
 #include "Pack.h"
 
-#include <dirent.h>
-#include <ftw.h>
 #include <sys/stat.h>
-#include <tinyxml2.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
-#include <cctype>
-#include <cerrno>
-#include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <functional>
 #include <iostream>
-#include <nlohmann/json.hpp>
-#include <set>
-#include <sstream>
+#include <map>
+#include <memory>
+#include <thread>
 
+#include "Draw.h"
 #include "Sheet.h"
 
 namespace respack {
@@ -29,131 +22,7 @@ bool endsWith(const std::string& s, const std::string& suf) {
     return s.size() >= suf.size() && s.compare(s.size() - suf.size(), suf.size(), suf) == 0;
 }
 
-Rgba kindColour(const std::string& kind) {
-    static const std::map<std::string, Rgba> k = {
-        {"bg", {35, 60, 100, 255}},        {"scene", {70, 105, 60, 255}},   {"map", {60, 115, 75, 255}},
-        {"panel", {115, 78, 45, 255}},     {"frame", {235, 205, 90, 255}},  {"button", {50, 140, 70, 255}},
-        {"caption", {238, 208, 96, 255}},  {"nav", {60, 120, 175, 255}},    {"icon", {205, 125, 45, 255}},
-        {"portrait", {140, 82, 165, 255}}, {"monster", {150, 60, 60, 255}}, {"bar", {175, 45, 45, 255}},
-        {"marker", {210, 75, 75, 255}},    {"small", {95, 95, 150, 255}},   {"body", {226, 186, 146, 255}},
-        {"effect", {250, 212, 60, 210}},   {"shadow", {0, 0, 0, 110}},      {"shade", {0, 0, 0, 190}},
-        {"digits", {255, 255, 255, 255}},  {"stars", {250, 200, 40, 255}},  {"text", {238, 208, 96, 255}},
-    };
-    auto it = k.find(kind);
-    return it == k.end() ? Rgba{128, 128, 128, 255} : it->second;
-}
-
-// Small colour shift derived from the name, so that neighbouring icons of one kind differ.
-Rgba tint(Rgba c, const std::string& name) {
-    std::uint32_t h = 2166136261u;
-    for (unsigned char ch : name) h = (h ^ ch) * 16777619u;
-    auto shift = [&](std::uint8_t v, int s) { return static_cast<std::uint8_t>(std::clamp(v + s, 0, 255)); };
-    return {shift(c.r, static_cast<int>(h & 63) - 32), shift(c.g, static_cast<int>((h >> 6) & 63) - 32),
-            shift(c.b, static_cast<int>((h >> 12) & 63) - 32), c.a};
-}
-
-std::string shortName(const std::string& name) {
-    std::string s = name;
-    const auto slash = s.rfind('/');
-    if (slash != std::string::npos) s = s.substr(slash + 1);
-    for (const char* ext : {".pvr.ccz", ".png", ".jpg", ".jpeg"}) {
-        if (endsWith(s, ext)) {
-            s.resize(s.size() - std::strlen(ext));
-            break;
-        }
-    }
-    return s;
-}
-
 }  // namespace
-
-// ---------------------------------------------------------------- drawing
-
-Image drawPicture(const PicSpec& desc, TextRenderer& text) {
-    Rgba c = desc.hasColour ? desc.colour : kindColour(desc.kind);
-    if (!desc.hasColour && (desc.kind == "icon" || desc.kind == "portrait" || desc.kind == "body" ||
-                            desc.kind == "monster" || desc.kind == "scene" || desc.kind == "map"))
-        c = tint(c, desc.name);
-    const int w = desc.w, h = desc.h;
-    const std::string label = desc.label.empty() ? shortName(desc.name) : desc.label;
-    const int textSize = std::max(7, std::min(h * 2 / 5, 44));
-
-    if (desc.kind == "digits") {
-        Image img(w, h, {0, 0, 0, 0});
-        for (size_t i = 0; i < desc.chars.size(); ++i) {
-            const int cx = static_cast<int>(i) * desc.digitsCellW + desc.digitsCellW / 2;
-            const std::string g(1, desc.chars[i]);
-            // A dark copy one pixel off keeps the glyph readable on light backgrounds.
-            text.drawCentred(img, g, cx + 1, h / 2 + 1, h * 9 / 10, desc.digitsCellW, {0, 0, 0, 200});
-            text.drawCentred(img, g, cx, h / 2, h * 9 / 10, desc.digitsCellW, c);
-        }
-        return img;
-    }
-    if (desc.kind == "stars") {
-        Image img(w, h, {0, 0, 0, 0});
-        const int cell = w / std::max(desc.stars, 1);
-        for (int i = 0; i < desc.stars; ++i) {
-            const int cx = i * cell + cell / 2, cy = h / 2, r = std::min(cell, h) / 2 - 2;
-            img.fillEllipse(cx, cy, r, r, darker(c, 0.6f));
-            img.fillEllipse(cx, cy, r - 2, r - 2, c);
-        }
-        return img;
-    }
-    if (desc.kind == "shadow") {
-        Image img(w, h, {0, 0, 0, 0});
-        img.fillEllipse(w / 2, h / 2, w / 2 - 1, h / 2 - 1, c);
-        return img;
-    }
-    if (desc.kind == "shade") {
-        Image img(w, h, {0, 0, 0, 0});
-        for (int y = 0; y < h; ++y) {
-            const auto a = static_cast<std::uint8_t>(c.a * (h - y) / std::max(h, 1));
-            img.fillRect(0, y, w, 1, {c.r, c.g, c.b, a});
-        }
-        return img;
-    }
-    if (desc.kind == "effect") {
-        if (!desc.hasColour) {
-            // One colour per animation (the frame number stripped), so that effects tell apart.
-            std::string family = label;
-            while (!family.empty() &&
-                   (std::isdigit(static_cast<unsigned char>(family.back())) || family.back() == '_'))
-                family.pop_back();
-            c = tint(Rgba{240, 190, 70, 210}, family + family);
-        }
-        Image img(w, h, {0, 0, 0, 0});
-        const int phase = desc.frameIndex < 0 ? 3 : desc.frameIndex % 4;
-        const int rx = std::max(2, (w / 2 - 2) * (4 + phase) / 8),
-                  ry = std::max(2, (h / 2 - 2) * (4 + phase) / 8);
-        img.fillEllipse(w / 2, h / 2, rx, ry, c);
-        img.fillEllipse(w / 2, h / 2, rx * 2 / 3, ry * 2 / 3, {255, 255, 255, 140});
-        text.drawCentred(img, label, w / 2, h / 2, std::min(textSize, 16), w - 4, {60, 20, 0, 255});
-        return img;
-    }
-    if (desc.kind == "frame") {
-        Image img(w, h, {0, 0, 0, 0});
-        const int t = std::clamp(std::min(w, h) / 12, 2, 6);
-        img.frameRect(0, 0, w, h, t, c);
-        img.frameRect(t, t, w - 2 * t, h - 2 * t, 1, darker(c, 0.5f));
-        text.drawCentred(img, label, w / 2, t + 8, 11, w - 2 * t - 2, c);
-        return img;
-    }
-    Image img(w, h, c);
-    const int t = std::clamp(std::min(w, h) / 20, 1, 4);
-    img.frameRect(0, 0, w, h, t, darker(c, 0.55f));
-    const Rgba tc = textColourOn(c);
-    if (w >= 200 && h >= 100) {
-        text.drawCentred(img, label, w / 2, h / 2 - textSize / 3, textSize, w - 2 * t - 4, tc);
-        text.drawCentred(img, std::to_string(w) + "x" + std::to_string(h), w / 2, h / 2 + textSize * 2 / 3,
-                         std::max(10, textSize / 3), w - 8, tc);
-    } else if (desc.kind == "bar" && w >= 4 * h) {
-        // Widgets centre their own text on a bar; the name goes to the left end to stay clear of it.
-        text.drawCentred(img, label, w / 8, h / 2, textSize, w / 4 - t, tc);
-    } else {
-        text.drawCentred(img, label, w / 2, h / 2, textSize, w - 2 * t - 2, tc);
-    }
-    return img;
-}
 
 // ---------------------------------------------------------------- the whole package
 
@@ -163,6 +32,19 @@ bool encodeFor(const std::string& name, const Image& img, Bytes& out) {
     if (endsWith(name, ".jpg") || endsWith(name, ".jpeg")) return encodeJpeg(img, 85, out);
     if (endsWith(name, ".pvr.ccz")) return wrapCcz(encodePvr3Rgba8888(img), out);
     return encodePng(img, out);
+}
+
+// Runs fn(i, worker) for i in [0, n) on up to `workers` threads.
+template <class Fn>
+void parallelFor(size_t n, unsigned workers, Fn fn) {
+    std::atomic<size_t> next{0};
+    auto run = [&](unsigned worker) {
+        for (size_t i = next++; i < n; i = next++) fn(i, worker);
+    };
+    std::vector<std::thread> threads;
+    for (unsigned w = 1; w < workers && w < n; ++w) threads.emplace_back(run, w);
+    run(0);
+    for (auto& t : threads) t.join();
 }
 
 bool clearOutput(const std::string& dir) {
@@ -188,18 +70,43 @@ bool writePackageFile(const std::string& outDir, const std::string& rel, Bytes d
     return writeFile(outDir + "/" + rel, data);
 }
 
+std::vector<std::string> checkDrawable(const ArtPlan& plan) {
+    std::vector<std::string> errors;
+    for (const PicSpec& p : plan.pictures) {
+        if (!drawableKind(p.kind)) {
+            std::string known;
+            for (auto& k : drawableKinds()) known += " " + k;
+            errors.push_back(p.origin + ": unknown kind '" + p.kind + "' for " + p.name + " (kinds:" + known +
+                             ")");
+        } else if ((p.kind == "caption" || p.kind == "title" || p.kind == "badge") && p.label.empty()) {
+            errors.push_back(p.origin + ": " + p.name + " is a " + p.kind + " and needs label=TEXT");
+        }
+    }
+    return errors;
+}
+
 int runPack(const PackOptions& opt, PackStats* stats) {
     const auto t0 = std::chrono::steady_clock::now();
     PackStats st;
     ArtPlan plan = readArtLists(opt.srcDir);
+    for (auto& e : checkDrawable(plan)) plan.errors.push_back(e);
     for (auto& e : plan.errors) std::cerr << "respack: " << e << "\n";
     if (!plan.errors.empty()) return 1;
-    if (!clearOutput(opt.outDir)) return 1;
 
-    TextRenderer text;
-    if (!text.ok()) {
-        std::cerr << "respack: no font found through fontconfig; names are not drawn\n";
+    // One typesetter per worker, all made here: pango's font maps are not shared between threads.
+    const unsigned workers = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+    std::vector<std::unique_ptr<Typesetter>> texts;
+    for (unsigned i = 0; i < workers; ++i) texts.push_back(std::make_unique<Typesetter>());
+    if (!texts[0]->ok()) {
+        // Other fonts would change the pixels from one machine to the next.
+        std::cerr << "respack: the project's fonts are missing (found: " << texts[0]->fontFiles()
+                  << "); run scripts/install-deps.sh\n";
+        return 1;
     }
+    if (!clearOutput(opt.outDir)) return 1;
+    DrawOptions drawOptions;
+    drawOptions.labelNames = opt.labelNames;
+    prepareEncoders();
     bool ok = true;
     auto put = [&](const std::string& rel, Bytes data) {
         st.bytes += data.size();
@@ -210,45 +117,72 @@ int runPack(const PackOptions& opt, PackStats* stats) {
         }
     };
 
-    // Stand-alone pictures, and frames grouped by sheet.
+    // Pictures are drawn (and stand-alone ones encoded) in parallel; the results are written in the
+    // plan's order, so the package is the same whatever the scheduling.
+    const size_t n = plan.pictures.size();
+    std::vector<Image> images(n);
+    std::vector<Bytes> encoded(n);
+    std::vector<char> failed(n, 0);
+    parallelFor(n, workers, [&](size_t i, unsigned worker) {
+        const PicSpec& p = plan.pictures[i];
+        images[i] = drawPicture(p, *texts[worker], drawOptions);
+        if (p.sheet.empty()) {
+            failed[i] = !encodeFor(p.name, images[i], encoded[i]);
+            images[i] = Image();
+        }
+    });
     std::map<std::string, std::vector<SheetFrame>> frames;
-    for (auto& p : plan.pictures) {
-        Image img = drawPicture(p, text);
+    for (size_t i = 0; i < n; ++i) {
+        const PicSpec& p = plan.pictures[i];
         if (!p.sheet.empty()) {
-            frames[p.sheet].push_back(SheetFrame{p.name, std::move(img)});
+            frames[p.sheet].push_back(SheetFrame{p.name, std::move(images[i])});
             continue;
         }
-        Bytes enc;
-        if (!encodeFor(p.name, img, enc)) {
+        if (failed[i]) {
             std::cerr << "respack: cannot encode " << p.name << "\n";
             return 1;
         }
-        put(p.name, std::move(enc));
+        put(p.name, std::move(encoded[i]));
         ++st.pictures;
     }
+    // Sheets: packed and encoded in parallel too.
+    std::vector<const SheetSpec*> sheets;
     for (auto& [path, desc] : plan.sheets) {
-        auto it = frames.find(path);
-        if (it == frames.end()) {
+        if (!frames.count(path)) {
             std::cerr << "respack: sheet " << path << " has no frames\n";
             return 1;
         }
+        sheets.push_back(&desc);
+    }
+    struct SheetOut {
+        std::string plist, error;
+        Bytes texture;
+        int frames = 0;
+    };
+    std::vector<SheetOut> sheetOut(sheets.size());
+    parallelFor(sheets.size(), workers, [&](size_t i, unsigned) {
+        const SheetSpec& desc = *sheets[i];
+        SheetOut& out = sheetOut[i];
+        std::vector<SheetFrame>& list = frames.at(desc.path);
+        out.frames = static_cast<int>(list.size());
         PackedSheet sheet;
-        st.frames += static_cast<int>(it->second.size());
-        if (!packSheet(std::move(it->second), 2048, sheet)) {
-            std::cerr << "respack: the frames of " << path << " do not fit a 2048 x 2048 texture\n";
-            return 1;
+        if (!packSheet(std::move(list), 2048, sheet)) {
+            out.error = "the frames of " + desc.path + " do not fit a 2048 x 2048 texture";
+            return;
         }
         const auto slash = desc.texture.rfind('/');
-        const std::string texName =
-            slash == std::string::npos ? desc.texture : desc.texture.substr(slash + 1);
-        const std::string plist = sheetPlist(sheet, texName);
-        put(path + ".plist", Bytes(plist.begin(), plist.end()));
-        Bytes tex;
-        if (!encodeFor(desc.texture, sheet.texture, tex)) {
-            std::cerr << "respack: cannot encode " << desc.texture << "\n";
+        out.plist =
+            sheetPlist(sheet, slash == std::string::npos ? desc.texture : desc.texture.substr(slash + 1));
+        if (!encodeFor(desc.texture, sheet.texture, out.texture)) out.error = "cannot encode " + desc.texture;
+    });
+    for (size_t i = 0; i < sheets.size(); ++i) {
+        if (!sheetOut[i].error.empty()) {
+            std::cerr << "respack: " << sheetOut[i].error << "\n";
             return 1;
         }
-        put(desc.texture, std::move(tex));
+        st.frames += sheetOut[i].frames;
+        put(sheets[i]->path + ".plist", Bytes(sheetOut[i].plist.begin(), sheetOut[i].plist.end()));
+        put(sheets[i]->texture, std::move(sheetOut[i].texture));
         ++st.sheets;
     }
     for (auto& s : plan.sounds) {

@@ -2,22 +2,19 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ArtList.h"
 #include "Codecs.h"
 #include "Files.h"
-#include "Raster.h"
 
 namespace respack {
-
-// Draws one picture of the art list.
-Image drawPicture(const PicSpec& desc, TextRenderer& text);
 
 struct PackOptions {
     std::string srcDir;  // Resources/
     std::string outDir;  // the package
     std::uint8_t mask = 0;
-    bool verbose = false;
+    bool labelNames = false;  // debug: every picture carries its short name
 };
 
 struct PackStats {
@@ -25,6 +22,9 @@ struct PackStats {
     std::uint64_t bytes = 0;
     double seconds = 0;
 };
+
+// Pictures whose kind nothing draws, and captions without their text; messages name the list line.
+std::vector<std::string> checkDrawable(const ArtPlan& plan);
 
 // Returns 0 on success; messages go to stderr.
 int runPack(const PackOptions& opt, PackStats* stats = nullptr);

@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
     std::string mode = "pack";
     std::vector<std::string> pos;
     respack::UpdateOptions up;
+    bool labelNames = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto next = [&]() -> const char* {
@@ -70,6 +71,8 @@ int main(int argc, char** argv) {
                 std::cerr << "respack: bad mask\n";
                 return 2;
             }
+        } else if (a == "--label-names") {
+            labelNames = true;
         } else if (a == "--update") {
             mode = "update";
         } else if (a == "--check") {
@@ -104,6 +107,7 @@ int main(int argc, char** argv) {
         opt.srcDir = pos[0];
         opt.outDir = pos[1];
         opt.mask = mask;
+        opt.labelNames = labelNames;
         return respack::runPack(opt);
     }
     if (mode == "update") {
@@ -124,6 +128,7 @@ int main(int argc, char** argv) {
             opt.srcDir = up.newDir;
             opt.outDir = staging;
             opt.mask = mask;
+            opt.labelNames = labelNames;
             if (respack::runPack(opt) != 0) return 1;
             up.newDir = staging;
         }

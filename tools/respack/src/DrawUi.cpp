@@ -1,0 +1,606 @@
+// Interface pieces: panels, frames, buttons, captions, titles, tabs, check boxes, sliders, bars,
+// arrows, markers, badges, stars, ticks, dots, spinners, tiles, shadows, character atlases.
+#include <algorithm>
+#include <cmath>
+
+#include "DrawKinds.h"
+#include "Theme.h"
+
+namespace respack::draw {
+
+namespace {
+
+using namespace theme;
+
+// The border band of a nine-slice picture: at most kPanelBorder, and inside a third of the shorter
+// side, where the engine's default insets put the corners.
+double borderBand(double w, double h) {
+    return std::clamp(std::floor(std::min(w, h) / 3) - 1, 2.0, kPanelBorder);
+}
+
+// ---- panel: plain centre, framed border, corner studs; nothing along an edge varies along its length.
+void panel(Canvas& c, const PicSpec& p, Typesetter&) {
+    cairo_t* cr = c.cr();
+    const double w = c.width(), h = c.height(), b = borderBand(w, h);
+    const Rgba fill = colourOr(p, kParchment);
+    const Rgba rim = mix(darker(fill, 0.6), kWoodDark, 0.5);
+    const double r = std::min(kPanelRadius, b);
+    // Outer band: dark rim with a wood gradient across its width (the same at every point of an edge).
+    roundRect(cr, 0.5, 0.5, w - 1, h - 1, r);
+    setSource(cr, rim);
+    cairo_fill_preserve(cr);
+    setSource(cr, darker(rim, 0.5));
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+    const double band = std::max(1.0, b * 0.42);
+    roundRect(cr, band * 0.35, band * 0.35, w - band * 0.7, h - band * 0.7, std::max(1.0, r - band * 0.3));
+    setSource(cr, lighter(rim, 0.22));
+    cairo_set_line_width(cr, std::max(1.0, band * 0.5));
+    cairo_stroke(cr);
+    // Gold line, then the plain centre.
+    const double inner = std::min(b * 0.6, b - 1);
+    roundRect(cr, inner - kPanelInnerLine, inner - kPanelInnerLine, w - 2 * (inner - kPanelInnerLine),
+              h - 2 * (inner - kPanelInnerLine), std::max(1.0, r * 0.6));
+    setSource(cr, kGold);
+    cairo_fill(cr);
+    roundRect(cr, inner, inner, w - 2 * inner, h - 2 * inner, std::max(1.0, r * 0.5));
+    setSource(cr, fill);
+    cairo_fill(cr);
+    // Soft inner shade along the top and left keeps light centres from looking flat.
+    cairo_rectangle(cr, inner, inner, w - 2 * inner, std::max(1.0, b * 0.25));
+    linearV(cr, inner, inner + std::max(1.0, b * 0.25), withAlpha(kInk, 0.18), withAlpha(kInk, 0));
+    cairo_fill(cr);
+    // Corner studs inside the corner squares.
+    const double stud = std::max(1.0, b * 0.28);
+    for (double sx : {b * 0.5, w - b * 0.5})
+        for (double sy : {b * 0.5, h - b * 0.5}) {
+            ellipsePath(cr, sx, sy, stud, stud);
+            radial(cr, sx - stud * 0.3, sy - stud * 0.3, stud * 1.3, lighter(kGold, 0.5), kGoldDark);
+            cairo_fill(cr);
+        }
+}
+
+// ---- frame: border alone, transparent centre, corner brackets.
+void frame(Canvas& c, const PicSpec& p, Typesetter&) {
+    cairo_t* cr = c.cr();
+    const double w = c.width(), h = c.height(), b = borderBand(w, h);
+    const Rgba line = colourOr(p, kGold);
+    const double t = std::clamp(std::min(w, h) / 14, 2.0, 5.0);
+    const double r = std::min(kPanelRadius, b);
+    roundRect(cr, t / 2 + 0.5, t / 2 + 0.5, w - t - 1, h - t - 1, r);
+    setSource(cr, darker(line, 0.6), 0.8);
+    cairo_set_line_width(cr, t + 2);
+    cairo_stroke_preserve(cr);
+    linearV(cr, 0, h, lighter(line, 0.3), darker(line, 0.2));
+    cairo_set_line_width(cr, t);
+    cairo_stroke(cr);
+    // Brackets at the corners, each within the corner square.
+    const double arm = std::max(t * 1.5, b - 1);
+    cairo_set_line_width(cr, std::max(1.5, t * 0.6));
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    setSource(cr, lighter(line, 0.55));
+    const double o = t + 1.5;
+    for (int i = 0; i < 4; ++i) {
+        const double sx = i % 2 ? w - o : o, sy = i / 2 ? h - o : o;
+        const double dx = i % 2 ? -1 : 1, dy = i / 2 ? -1 : 1;
+        cairo_move_to(cr, sx, sy + dy * (arm - o));
+        cairo_line_to(cr, sx, sy);
+        cairo_line_to(cr, sx + dx * (arm - o), sy);
+        cairo_stroke(cr);
+    }
+}
+
+// The body of buttons and tabs: gradient, rim, gloss, and how the state changes them.
+void buttonBody(cairo_t* cr, double x, double y, double w, double h, double r, Rgba base,
+                const std::string& state, bool topOnly) {
+    const bool pressed = state == "pressed" || state == "on";
+    const Rgba c = forState(base, state == "on" ? "normal" : state);
+    auto path = [&](double inset) {
+        if (topOnly)
+            roundTopRect(cr, x + inset, y + inset, w - 2 * inset, h - inset, std::max(1.0, r - inset));
+        else
+            roundRect(cr, x + inset, y + inset, w - 2 * inset, h - 2 * inset, std::max(1.0, r - inset));
+    };
+    path(0);
+    setSource(cr, darker(c, 0.55));
+    cairo_fill(cr);
+    const double rim = std::clamp(h / 22, 1.5, 2.5);
+    path(rim);
+    if (pressed)
+        linearV(cr, y, y + h, darker(c, 0.25), lighter(c, 0.05));
+    else
+        linearV(cr, y, y + h, lighter(c, 0.32), darker(c, 0.18));
+    cairo_fill(cr);
+    if (!pressed && state != "disabled") {
+        // Gloss on the upper half.
+        cairo_save(cr);
+        path(rim);
+        cairo_clip(cr);
+        roundRect(cr, x + rim + 1, y + rim + 0.5, w - 2 * rim - 2, (h - 2 * rim) * 0.48,
+                  std::max(1.0, r - rim - 1));
+        linearV(cr, y, y + h * 0.5, withAlpha(Rgba{255, 255, 255, 255}, 0.38),
+                withAlpha(Rgba{255, 255, 255, 255}, 0.06));
+        cairo_fill(cr);
+        cairo_restore(cr);
+    } else if (pressed) {
+        // Inner shade at the top: pushed in.
+        cairo_save(cr);
+        path(rim);
+        cairo_clip(cr);
+        cairo_rectangle(cr, x, y, w, h * 0.3);
+        linearV(cr, y, y + h * 0.3, withAlpha(kInk, 0.4), withAlpha(kInk, 0));
+        cairo_fill(cr);
+        cairo_restore(cr);
+    }
+    // A thin gold edge on the selected tab or a checked state.
+    if (state == "on") {
+        path(rim * 0.5);
+        setSource(cr, kGold);
+        cairo_set_line_width(cr, rim);
+        cairo_stroke(cr);
+    }
+}
+
+void buttonLabel(Canvas& c, Typesetter& text, const PicSpec& p, double cx, double cy, double maxW,
+                 double maxH) {
+    if (p.label.empty()) return;
+    const std::string state = stateOf(p);
+    const Rgba top = state == "disabled" ? Rgba{220, 220, 220, 255} : kSnow;
+    const Rgba bottom = state == "disabled" ? Rgba{170, 170, 170, 255} : lighter(kGold, 0.45);
+    captionText(c, text, p.label, cx, cy, maxW, maxH, top, bottom, darker(colourOr(p, kLeaf), 0.7));
+}
+
+// ---- button: shadow below, body, optional caption.
+void button(Canvas& c, const PicSpec& p, Typesetter& text) {
+    cairo_t* cr = c.cr();
+    const double w = c.width(), h = c.height();
+    const std::string state = stateOf(p);
+    const double shadow = std::clamp(h / 16, 1.0, 3.0);
+    const double press = state == "pressed" ? shadow : 0;
+    const double r = std::min(kButtonRadiusMax, (h - shadow) / 2);
+    const double bodyH = h - shadow - 1;
+    if (state != "pressed") {
+        roundRect(cr, 1, 1 + shadow, w - 2, bodyH, r);
+        setSource(cr, kInk, 0.45);
+        cairo_fill(cr);
+    }
+    buttonBody(cr, 0.5, 0.5 + press, w - 1, bodyH, r, colourOr(p, kLeaf), state, false);
+    buttonLabel(c, text, p, w / 2, press + bodyH / 2, w - 2 * r - 4, bodyH * 0.55);
+}
+
+// ---- caption: the label alone in the title font.
+void caption(Canvas& c, const PicSpec& p, Typesetter& text) {
+    const double w = c.width(), h = c.height();
+    const std::string state = stateOf(p);
+    Rgba top = colourOr(p, kSnow), bottom = kGold, outline = kWoodDark;
+    double dy = 0;
+    if (state == "pressed") {
+        top = darker(top, 0.12);
+        bottom = kGoldDark;
+        dy = 1;
+    } else if (state == "disabled") {
+        top = {210, 210, 210, 255};
+        bottom = {150, 150, 150, 255};
+        outline = {70, 70, 70, 255};
+    }
+    captionText(c, text, p.label, w / 2, h / 2 + dy, w - 4, h * 0.8, top, bottom, outline);
+}
+
+// ---- title: a ribbon banner with folded ends.
+void title(Canvas& c, const PicSpec& p, Typesetter& text) {
+    cairo_t* cr = c.cr();
+    const double w = c.width(), h = c.height();
+    const Rgba base = colourOr(p, kEmber);
+    const double tail = std::min(h * 0.6, w * 0.12), fold = h * 0.18;
+    // Tails.
+    for (int side = 0; side < 2; ++side) {
+        const double x0 = side ? w : 0, dir = side ? -1 : 1;
+        cairo_move_to(cr, x0, fold + 2);
+        cairo_line_to(cr, x0 + dir * tail * 1.4, fold + 2);
+        cairo_line_to(cr, x0 + dir * tail * 1.4, h - 2);
+        cairo_line_to(cr, x0, h - 2);
+        cairo_line_to(cr, x0 + dir * tail * 0.55, (fold + h) / 2);
+        cairo_close_path(cr);
+        fillStroke(cr, darker(base, 0.35), darker(base, 0.7), 1);
+    }
+    // Band.
+    cairo_rectangle(cr, tail, 1, w - 2 * tail, h - fold - 3);
+    linearV(cr, 0, h, lighter(base, 0.25), darker(base, 0.2));
+    cairo_fill_preserve(cr);
+    setSource(cr, darker(base, 0.65));
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+    cairo_rectangle(cr, tail + 3, 4, w - 2 * tail - 6, h - fold - 9);
+    setSource(cr, kGold, 0.8);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+    captionText(c, text, p.label, w / 2, (h - fold - 2) / 2, w - 2 * tail - 10, (h - fold) * 0.62, kSnow,
+                lighter(kGold, 0.4), darker(base, 0.75));
+}
+
+// ---- tab: rounded top corners; the selected one (state=pressed) is bright with a gold edge.
+void tab(Canvas& c, const PicSpec& p, Typesetter& text) {
+    cairo_t* cr = c.cr();
+    const double w = c.width(), h = c.height();
+    std::string state = stateOf(p);
+    const Rgba base = colourOr(p, kSky);
+    const bool selected = state == "pressed";
+    const Rgba body = selected ? lighter(base, 0.12) : mix(darker(base, 0.35), kSteel, 0.25);
+    buttonBody(cr, 0.5, selected ? 0.5 : 3.5, w - 1, h - (selected ? 1 : 4), kTabRadius, body,
+               selected ? "on" : state, true);
+    buttonLabel(c, text, p, w / 2, h / 2 + (selected ? 0 : 2), w - 2 * kTabRadius, h * 0.5);
+}
+
+// ---- check box: a bevelled box, the tick when on.
+void tickPath(cairo_t* cr, double x, double y, double s) {
+    cairo_move_to(cr, x + s * 0.12, y + s * 0.52);
+    cairo_line_to(cr, x + s * 0.40, y + s * 0.80);
+    cairo_line_to(cr, x + s * 0.90, y + s * 0.18);
+}
+
+void strokeTick(cairo_t* cr, double x, double y, double s, Rgba colour) {
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    tickPath(cr, x, y, s);
+    setSource(cr, kInk);
+    cairo_set_line_width(cr, s * 0.22 + 2);
+    cairo_stroke(cr);
+    tickPath(cr, x, y, s);
+    linearV(cr, y, y + s, lighter(colour, 0.4), darker(colour, 0.2));
+    cairo_set_line_width(cr, s * 0.22);
+    cairo_stroke(cr);
+}
+
+void check(Canvas& c, const PicSpec& p, Typesetter&) {
+    cairo_t* cr = c.cr();
+    const double w = c.width(), h = c.height(), s = std::min(w, h);
+    const double box = s * 0.78, x = (w - box) / 2, y = (h - box) / 2 + s * 0.06;
+    roundRect(cr, x, y, box, box, box * 0.18);
+    linearV(cr, y, y + box, kSteel, darker(kSteel, 0.45));
+    cairo_fill(cr);
+    const double in = std::max(2.0, box * 0.1);
+    roundRect(cr, x + in, y + in, box - 2 * in, box - 2 * in, box * 0.1);
+    linearV(cr, y, y + box, darker(kParchment, 0.15), kParchment);
+    cairo_fill(cr);
+    if (stateOf(p) == "on") strokeTick(cr, (w - s) / 2 + s * 0.08, (h - s) / 2, s * 0.88, colourOr(p, kLeaf));
+}
+
+// ---- slider parts.
+void slider(Canvas& c, const PicSpec& p, Typesetter&) {
+    cairo_t* cr = c.cr();
+    const double w = c.width(), h = c.height();
+    const std::string part = p.opt("part", "track");
+    if (part == "thumb") {
+        const double r = std::min(w, h) / 2 - 1.5;
+        ellipsePath(cr, w / 2, h / 2 + 1, r, r);
+        setSource(cr, kInk, 0.45);
+        cairo_fill(cr);
+        ellipsePath(cr, w / 2, h / 2, r, r);
+        setSource(cr, kGoldDark);
+        cairo_fill(cr);
+        ellipsePath(cr, w / 2, h / 2, r * 0.82, r * 0.82);
+        radial(cr, w / 2 - r * 0.3, h / 2 - r * 0.35, r * 1.3, lighter(colourOr(p, kSnow), 0.3),
+               darker(colourOr(p, kSteel), 0.15));
+        cairo_fill(cr);
+        ellipsePath(cr, w / 2, h / 2, r * 0.3, r * 0.3);
+        setSource(cr, kGold);
+        cairo_fill(cr);
+        return;
+    }
+    const double r = h / 2;
+    if (part == "fill") {
+        const double in = std::clamp(h / 6, 1.0, 3.0);
+        const Rgba col = colourOr(p, kSky);
+        roundRect(cr, in, in, w - 2 * in, h - 2 * in, r - in);
+        linearV(cr, in, h - in, lighter(col, 0.35), darker(col, 0.2));
+        cairo_fill(cr);
+        roundRect(cr, in + 1, in + 0.5, w - 2 * in - 2, (h - 2 * in) * 0.45, r - in);
+        setSource(cr, {255, 255, 255, 255}, 0.28);
+        cairo_fill(cr);
+        return;
+    }
+    roundRect(cr, 0.5, 0.5, w - 1, h - 1, r);
+    linearV(cr, 0, h, darker(kInk, 0.2), mix(kInk, kSteel, 0.35));
+    cairo_fill_preserve(cr);
+    setSource(cr, kGoldDark);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+}
+
+// ---- bar: the frame is a dark groove with a rim; the fill sits inside the rim so the two overlay.
+void bar(Canvas& c, const PicSpec& p, Typesetter&) {
+    cairo_t* cr = c.cr();
+    const double w = c.width(), h = c.height();
+    const double rim = std::clamp(std::floor(h / 8), 1.0, 3.0);
+    const double r = std::min(h / 2, 8.0);
+    if (p.opt("part", "fill") == "frame") {
+        roundRect(cr, 0.5, 0.5, w - 1, h - 1, r);
+        linearV(cr, 0, h, mix(kGoldDark, kWoodDark, 0.4), kWoodDark);
+        cairo_fill(cr);
+        roundRect(cr, rim, rim, w - 2 * rim, h - 2 * rim, std::max(1.0, r - rim));
+        linearV(cr, rim, h - rim, darker(colourOr(p, kInk), 0.3), colourOr(p, kInk));
+        cairo_fill(cr);
+        return;
+    }
+    const Rgba col = colourOr(p, kLeaf);
+    roundRect(cr, rim, rim, w - 2 * rim, h - 2 * rim, std::max(1.0, r - rim));
+    linearV(cr, rim, h - rim, lighter(col, 0.3), darker(col, 0.25));
+    cairo_fill(cr);
+    if (h - 2 * rim >= 4) {
+        roundRect(cr, rim + 1, rim + 0.5, w - 2 * rim - 2, (h - 2 * rim) * 0.42, std::max(1.0, r - rim));
+        setSource(cr, {255, 255, 255, 255}, 0.3);
+        cairo_fill(cr);
+    }
+}
+
+// ---- arrow.
+void arrow(Canvas& c, const PicSpec& p, Typesetter&) {
+    cairo_t* cr = c.cr();
+    const double w = c.width(), h = c.height();
+    const std::string dir = p.opt("dir", "right");
+    cairo_save(cr);
+    cairo_translate(cr, w / 2, h / 2);
+    double len = w, thick = h;
+    if (dir == "left") cairo_rotate(cr, kPi);
+    if (dir == "up" || dir == "down") {
+        cairo_rotate(cr, dir == "up" ? -kPi / 2 : kPi / 2);
+        std::swap(len, thick);
+    }
+    const double L = len / 2 - 2, T = thick / 2 - 2, head = std::min(L * 0.9, T * 1.2);
+    cairo_move_to(cr, -L, -T * 0.42);
+    cairo_line_to(cr, L - head, -T * 0.42);
+    cairo_line_to(cr, L - head, -T);
+    cairo_line_to(cr, L, 0);
+    cairo_line_to(cr, L - head, T);
+    cairo_line_to(cr, L - head, T * 0.42);
+    cairo_line_to(cr, -L, T * 0.42);
+    cairo_close_path(cr);
+    const Rgba col = colourOr(p, kGold);
+    linearV(cr, -T, T, lighter(col, 0.4), darker(col, 0.25));
+    cairo_fill_preserve(cr);
+    setSource(cr, darker(col, 0.65));
+    cairo_set_line_width(cr, std::clamp(thick / 16, 1.0, 3.0));
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+}
+
+// ---- marker: a map pin with an emblem; label= on a tag below.
+void marker(Canvas& c, const PicSpec& p, Typesetter& text) {
+    cairo_t* cr = c.cr();
+    const double w = c.width(), h = c.height();
+    const bool tagged = !p.label.empty() && h >= 24;
+    const double pinH = tagged ? h * 0.72 : h - 2;
+    const double r = std::min(w * 0.42, pinH * 0.36);
+    const double cx = w / 2, cy = r + 1.5;
+    const Rgba col = colourOr(p, kEmber);
+    ellipsePath(cr, cx, pinH - 1, r * 0.6, std::max(1.0, r * 0.18));
+    setSource(cr, kInk, 0.35);
+    cairo_fill(cr);
+    cairo_move_to(cr, cx, pinH - 1);
+    cairo_arc(cr, cx, cy, r, kPi * 0.82, kPi * 0.18 + 2 * kPi);
+    cairo_close_path(cr);
+    linearH(cr, cx - r, cx + r, lighter(col, 0.25), darker(col, 0.3));
+    cairo_fill_preserve(cr);
+    setSource(cr, darker(col, 0.6));
+    cairo_set_line_width(cr, std::max(1.0, r / 10));
+    cairo_stroke(cr);
+    ellipsePath(cr, cx, cy, r * 0.55, r * 0.55);
+    setSource(cr, kSnow);
+    cairo_fill(cr);
+    if (p.opt("glyph") == "city") {
+        // A small keep: towers and a gate.
+        const double s = r * 0.5;
+        cairo_rectangle(cr, cx - s * 0.75, cy - s * 0.2, s * 1.5, s * 0.75);
+        cairo_rectangle(cr, cx - s * 0.75, cy - s * 0.6, s * 0.4, s * 0.5);
+        cairo_rectangle(cr, cx + s * 0.35, cy - s * 0.6, s * 0.4, s * 0.5);
+        cairo_rectangle(cr, cx - s * 0.2, cy - s * 0.45, s * 0.4, s * 0.3);
+        setSource(cr, darker(col, 0.3));
+        cairo_fill(cr);
+    } else {
+        ellipsePath(cr, cx, cy, r * 0.25, r * 0.25);
+        setSource(cr, col);
+        cairo_fill(cr);
+    }
+    if (tagged) {
+        const double th = h - pinH - 1, tw = w - 2;
+        roundRect(cr, 1, pinH, tw, th, th / 3);
+        fillStroke(cr, kInk, kGoldDark, 1);
+        TextStyle st;
+        st.face = Face::BodyBold;
+        st.size = th * 0.75;
+        st.fill = kSnow;
+        text.drawCentred(cr, p.label, w / 2, pinH + th / 2, tw - 4, st, th);
+    }
+}
+
+// ---- badge: a rounded tag with a short text.
+void badge(Canvas& c, const PicSpec& p, Typesetter& text) {
+    cairo_t* cr = c.cr();
+    const double w = c.width(), h = c.height();
+    const Rgba col = colourOr(p, kEmber);
+    roundRect(cr, 1, 1.5, w - 2, h - 2.5, (h - 2) / 2);
+    setSource(cr, kInk, 0.4);
+    cairo_fill(cr);
+    roundRect(cr, 0.5, 0.5, w - 1, h - 2, (h - 2) / 2);
+    linearV(cr, 0, h, lighter(col, 0.25), darker(col, 0.2));
+    cairo_fill_preserve(cr);
+    setSource(cr, lighter(kGold, 0.2));
+    cairo_set_line_width(cr, std::clamp(h / 14, 1.0, 2.0));
+    cairo_stroke(cr);
+    TextStyle st;
+    st.face = Face::BodyBold;
+    st.size = h * 0.55;
+    st.fill = kSnow;
+    st.outline = darker(col, 0.6);
+    st.outlineWidth = std::clamp(h / 24, 0.8, 1.5);
+    text.drawCentred(cr, p.label, w / 2, (h - 1.5) / 2, w - h * 0.6, st, h * 0.7);
+}
+
+void starShape(cairo_t* cr, double cx, double cy, double r, Rgba col) {
+    starPath(cr, cx, cy + r * 0.05, r, r * 0.45);
+    setSource(cr, kInk, 0.35);
+    cairo_fill(cr);
+    starPath(cr, cx, cy, r * 0.95, r * 0.43);
+    radial(cr, cx - r * 0.25, cy - r * 0.35, r * 1.4, lighter(col, 0.55), darker(col, 0.2));
+    cairo_fill_preserve(cr);
+    setSource(cr, darker(col, 0.6));
+    cairo_set_line_width(cr, std::max(0.8, r / 10));
+    cairo_stroke(cr);
+}
+
+void star(Canvas& c, const PicSpec& p, Typesetter&) {
+    const double w = c.width(), h = c.height();
+    starShape(c.cr(), w / 2, h / 2 + std::min(w, h) * 0.03, std::min(w, h) / 2 - 0.5, colourOr(p, kGold));
+}
+
+// ---- stars: a strip of star cells (the widget cuts it by count).
+void stars(Canvas& c, const PicSpec& p, Typesetter&) {
+    const double h = c.height();
+    const double cell = static_cast<double>(c.width()) / std::max(p.stars, 1);
+    const Rgba col = colourOr(p, kGold);
+    for (int i = 0; i < p.stars; ++i)
+        starShape(c.cr(), i * cell + cell / 2, h / 2 + 0.5, std::min(cell, h) / 2 - 1, col);
+}
+
+void tick(Canvas& c, const PicSpec& p, Typesetter&) {
+    const double w = c.width(), h = c.height(), s = std::min(w, h) - 2;
+    strokeTick(c.cr(), (w - s) / 2, (h - s) / 2, s, colourOr(p, kLeaf));
+}
+
+void dot(Canvas& c, const PicSpec& p, Typesetter&) {
+    cairo_t* cr = c.cr();
+    const double w = c.width(), h = c.height(), r = std::min(w, h) / 2 - 1;
+    const Rgba col = colourOr(p, kSnow);
+    ellipsePath(cr, w / 2, h / 2, r, r);
+    radial(cr, w / 2 - r * 0.3, h / 2 - r * 0.3, r * 1.5, lighter(col, 0.5), darker(col, 0.3));
+    cairo_fill_preserve(cr);
+    setSource(cr, darker(col, 0.65));
+    cairo_set_line_width(cr, std::max(0.8, r / 6));
+    cairo_stroke(cr);
+}
+
+// ---- ring: a round frame laid over heads and portraits.
+void ring(Canvas& c, const PicSpec& p, Typesetter&) {
+    cairo_t* cr = c.cr();
+    const double w = c.width(), h = c.height();
+    const double t = std::clamp(std::min(w, h) / 14, 2.0, 7.0), r = std::min(w, h) / 2 - t / 2 - 1;
+    const Rgba col = colourOr(p, kGold);
+    ellipsePath(cr, w / 2, h / 2, r, r);
+    setSource(cr, kInk, 0.8);
+    cairo_set_line_width(cr, t + 2);
+    cairo_stroke_preserve(cr);
+    linearV(cr, 0, h, lighter(col, 0.45), darker(col, 0.3));
+    cairo_set_line_width(cr, t);
+    cairo_stroke(cr);
+    for (int i = 0; i < 4; ++i) {
+        const double a = -kPi / 2 + i * kPi / 2;
+        starPath(cr, w / 2 + std::cos(a) * r, h / 2 + std::sin(a) * r, t * 0.9, t * 0.35, 4, 0);
+        setSource(cr, lighter(col, 0.6));
+        cairo_fill(cr);
+    }
+}
+
+void spinner(Canvas& c, const PicSpec& p, Typesetter&) {
+    cairo_t* cr = c.cr();
+    const double w = c.width(), h = c.height(), R = std::min(w, h) / 2;
+    const Rgba col = colourOr(p, kSky);
+    for (int i = 0; i < 10; ++i) {
+        const double a = -kPi / 2 + i * 2 * kPi / 10;
+        const double r = R * (0.07 + 0.006 * i);
+        ellipsePath(cr, w / 2 + std::cos(a) * (R - r - 1), h / 2 + std::sin(a) * (R - r - 1), r, r);
+        setSource(cr, lighter(col, 0.1 + 0.04 * i), 0.25 + 0.075 * i);
+        cairo_fill(cr);
+    }
+}
+
+// ---- small: a plain rounded tile with a glyph.
+void small(Canvas& c, const PicSpec& p, Typesetter& text) {
+    cairo_t* cr = c.cr();
+    const double w = c.width(), h = c.height();
+    const Rgba col = colourOr(p, kSteel);
+    const double r = std::min(w, h) / 5;
+    roundRect(cr, 0.5, 0.5, w - 1, h - 1, r);
+    linearV(cr, 0, h, lighter(col, 0.2), darker(col, 0.25));
+    cairo_fill_preserve(cr);
+    setSource(cr, darker(col, 0.55));
+    cairo_set_line_width(cr, std::clamp(std::min(w, h) / 20, 1.0, 2.5));
+    cairo_stroke(cr);
+    if (p.label.empty()) return;
+    TextStyle st;
+    st.face = Face::Title;
+    st.size = std::min(h * 0.6, w * 0.8);
+    st.fill = luminance(col) > 0.6 ? kInk : kSnow;
+    st.outline = luminance(col) > 0.6 ? withAlpha(kSnow, 0.5) : darker(col, 0.6);
+    st.outlineWidth = std::clamp(h / 30, 0.6, 2.0);
+    text.drawCentred(cr, p.label, w / 2, h / 2, w - 4, st, h * 0.7);
+}
+
+void shadow(Canvas& c, const PicSpec& p, Typesetter&) {
+    cairo_t* cr = c.cr();
+    const double w = c.width(), h = c.height();
+    const Rgba col = colourOr(p, Rgba{0, 0, 0, 120});
+    cairo_save(cr);
+    cairo_translate(cr, w / 2, h / 2);
+    cairo_scale(cr, w / 2, h / 2);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+    radial(cr, 0, 0, 1, col, withAlpha(col, 0));
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+void shade(Canvas& c, const PicSpec& p, Typesetter&) {
+    cairo_t* cr = c.cr();
+    const double w = c.width(), h = c.height();
+    const Rgba col = colourOr(p, Rgba{0, 0, 0, 190});
+    cairo_rectangle(cr, 0, 0, w, h);
+    linearV(cr, 0, h, col, withAlpha(col, 0));
+    cairo_fill(cr);
+}
+
+// ---- digits: one glyph per cell on a common baseline.
+void digits(Canvas& c, const PicSpec& p, Typesetter& text) {
+    const double h = c.height();
+    const Rgba col = colourOr(p, kSnow);
+    TextStyle st;
+    st.face = Face::Title;
+    st.size = h * 0.86;
+    st.fill = lighter(col, 0.45);
+    st.fillBottom = darker(col, 0.1);
+    st.outline = darker(col, 0.75);
+    st.outlineWidth = std::clamp(h / 16, 1.0, 3.0);
+    for (size_t i = 0; i < p.chars.size(); ++i) {
+        const double cx = (static_cast<double>(i) + 0.5) * p.digitsCellW;
+        text.drawCentred(c.cr(), std::string(1, p.chars[i]), cx, h / 2, p.digitsCellW - 1, st, h);
+    }
+}
+
+}  // namespace
+
+void addUiKinds(KindTable& t) {
+    t["panel"] = panel;
+    t["frame"] = frame;
+    t["button"] = button;
+    t["caption"] = caption;
+    t["text"] = caption;
+    t["title"] = title;
+    t["tab"] = tab;
+    t["check"] = check;
+    t["slider"] = slider;
+    t["bar"] = bar;
+    t["arrow"] = arrow;
+    t["marker"] = marker;
+    t["badge"] = badge;
+    t["star"] = star;
+    t["stars"] = stars;
+    t["tick"] = tick;
+    t["dot"] = dot;
+    t["spinner"] = spinner;
+    t["ring"] = ring;
+    t["small"] = small;
+    t["shadow"] = shadow;
+    t["shade"] = shade;
+    t["digits"] = digits;
+}
+
+}  // namespace respack::draw
