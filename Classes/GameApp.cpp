@@ -13,6 +13,7 @@
 #include "GameLog.h"
 #include "Tools.h"
 #include "VersionFile.h"
+#include "data/PlayerDataManager.h"
 #include "data/PublicDataManager.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/platform/FileUtils.h"
@@ -21,6 +22,7 @@
 #include "engine/scene/Director.h"
 #include "host/bridge/HostMethods.h"
 #include "host/bridge/NativeEntry.h"
+#include "platform/NativeBridge.h"
 #include "view/loading/LoadingScene.h"
 
 namespace {
@@ -46,9 +48,12 @@ CGameApp::CGameApp() {
   // Log lines go to the public data's "gamelog.txt" (the manager is made on the first line if needed).
   CPublicDataManager::installAsLogProvider();
   installGameHooks();
+  // The host's answers (login, payment, location, scan) are taken from now on, on the main thread.
+  installNativeBridge();
 }
 
 CGameApp::~CGameApp() {
+  if (g_app == this) uninstallNativeBridge();
   engine::AudioEngine::getInstance()->end();
   if (g_shutdownLibraries) google::protobuf::ShutdownProtobufLibrary();
   if (g_app == this) g_app = nullptr;
@@ -100,6 +105,10 @@ bool CGameApp::applicationDidFinishLaunching() {
   // 10.
   engine::AudioEngine::getInstance()->preloadBackgroundMusic("mainScene");
   engine::AudioEngine::getInstance()->preloadBackgroundMusic("fightScene");
+
+  // The player data handles the account server's refusal (6100001) from the first login on, and every
+  // message of the entry after it: it registers its handlers before any connection opens.
+  CPlayerDataManager::getHinstance();
 
   // 11.
   director->runWithScene(CLoadingScene::getHinstance());
