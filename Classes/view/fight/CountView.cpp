@@ -41,7 +41,7 @@ constexpr int kBoxEffect = 18499;
 engine::Size winSize() { return engine::Director::getInstance()->getWinSize(); }
 
 void stretchBackground(engine::Node* parent) {
-    engine::Sprite* bg = CTools::createSprite("ui/jpgBackground/beijing.jpg");
+    engine::Sprite* bg = fightfx::sprite("ui/jpgBackground/beijing.jpg");
     const engine::Size win = winSize(), size = bg->getContentSize();
     if (size.width > 0 && size.height > 0) {
         bg->setScaleX(win.width / size.width);
@@ -123,7 +123,7 @@ void CCountScene::onExit() {
 CCountItem* CCountItem::create(const std::string& titleFrame) {
     auto* item = new CCountItem();
     item->init();
-    item->m_title = CTools::createSprite(titleFrame);
+    item->m_title = fightfx::sprite(titleFrame);
     item->m_title->setAnchorPoint(engine::Vec2(0, 0.5f));
     item->addChild(item->m_title);
     item->m_gap = CTools::getFontSize();
@@ -215,13 +215,13 @@ CItemCountView::CItemCountView() {
     const engine::Size win = winSize();
     stretchBackground(this);
     for (int side = 0; side < 2; ++side) {
-        engine::Sprite* half = CTools::createSprite("lvbeijing.png");
+        engine::Sprite* half = fightfx::sprite("lvbeijing.png");
         half->setAnchorPoint(side == 0 ? engine::Vec2(1, 0.5f) : engine::Vec2(0, 0.5f));
         half->setFlipX(side == 1);
         half->setPosition(win.width / 2, win.height / 2);
         addChild(half);
     }
-    engine::Sprite* title = CTools::createSprite("bencihuodejinbi.png");
+    engine::Sprite* title = fightfx::sprite("bencihuodejinbi.png");
     title->setPosition(win.width / 2, win.height - 80);
     addChild(title);
 
@@ -391,7 +391,7 @@ bool CExpNodeItem::initItem() {
     m_name->setAnchorPoint(engine::Vec2(0, 0.5f));
     m_name->setPosition(210, 28);
     addChild(m_name);
-    engine::Sprite* lv = CTools::createSprite("lv.png");
+    engine::Sprite* lv = fightfx::sprite("lv.png");
     lv->setPosition(140, 29);
     addChild(lv);
     m_levelLabel = engine::LabelAtlas::create("0", "font/shuzi.png", 21, 25, '0');
@@ -399,7 +399,7 @@ bool CExpNodeItem::initItem() {
         m_levelLabel->setPosition(160, 17);
         addChild(m_levelLabel);
     }
-    engine::Sprite* expTitle = CTools::createSprite("EXP.png");
+    engine::Sprite* expTitle = fightfx::sprite("EXP.png");
     expTitle->setPosition(740, 32);
     addChild(expTitle);
     m_exp = GUIKeyValueLabel::create((*CStringConfig::getHinstance())["manjijingyan"], "0");

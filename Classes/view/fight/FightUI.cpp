@@ -1,6 +1,7 @@
 #include "view/fight/FightUI.h"
 
 #include "Tools.h"
+#include "view/fight/fightSystem/EffectAnimation.h"
 #include "engine/render/Scale9Sprite.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Layer.h"
@@ -36,7 +37,7 @@ CImageItemNode* CImageItemNode::create(const engine::Size& valueSize) {
 
 bool CImageItemNode::initWithSize(const engine::Size& size) {
     init();
-    m_icon = CTools::createSprite("baoxiang.png");
+    m_icon = fightfx::sprite("baoxiang.png");
     m_icon->setAnchorPoint(engine::Vec2(1, 0.5f));
     m_icon->setPosition(13, 0);
     addChild(m_icon, 2);
@@ -166,7 +167,7 @@ bool CChallengeUi::init() {
         (*names[i])->setPosition(90, 20);
         plate->addChild(*names[i]);
     }
-    engine::Sprite* vs = CTools::createSprite("vs.png");
+    engine::Sprite* vs = fightfx::sprite("vs.png");
     vs->setPosition(203, 20);
     addChild(vs);
     return true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Tools.h"
+#include "view/fight/fightSystem/EffectAnimation.h"
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/IntervalActions.h"
 #include "engine/render/Sprite.h"
@@ -38,8 +39,7 @@ void CMapControl::setMapImage(const std::string& loop, int count, const std::str
     float x = 0, height = 0;
     for (int i = 0; i < m_count; ++i) {
         const bool last = i == m_count - 1;
-        engine::Sprite* picture =
-            CTools::createSprite(last ? end : loop, last ? kEndFallback : kLoopFallback);
+        engine::Sprite* picture = fightfx::sprite(last ? end : loop, last ? kEndFallback : kLoopFallback);
         if (picture == nullptr) continue;
         picture->setAnchorPoint(engine::Vec2(0, 0));
         picture->setPosition(x, 0);

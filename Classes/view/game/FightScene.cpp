@@ -106,7 +106,7 @@ bool CFightScene::init() {
     m_endNode->setPosition(win.width / 2, win.height / 2);
     m_endNode->setVisible(false);
     for (int side = 0; side < 2; ++side) {
-        engine::Sprite* band = CTools::createSprite("fightendAni.png");
+        engine::Sprite* band = fightfx::sprite("fightendAni.png");
         band->setScaleY(12.35f);
         band->setAnchorPoint(side == 0 ? engine::Vec2(1, 0.5f) : engine::Vec2(0, 0.5f));
         if (side == 1) band->setFlipX(true);
@@ -139,6 +139,8 @@ bool CFightScene::init() {
 
     m_speed2 = TouchableSprite::create("jiasu2.png");
     m_speed1 = TouchableSprite::create("jiasu1.png");
+    if (m_speed2 == nullptr) m_speed2 = TouchableSprite::create();
+    if (m_speed1 == nullptr) m_speed1 = TouchableSprite::create();
     for (TouchableSprite* b : {m_speed2, m_speed1}) {
         b->setPosition(win.width / 2, 40);
         b->setTouchEndCallback(engine::CallFuncN::create(this, ENGINE_CALLFUNC_N(CFightScene::_onAddSpeed)));
@@ -470,8 +472,11 @@ void CFightScene::onEnterTransitionDidFinish() {
     m_challengeUI->setVisible(pub->m_isChallenge);
     const std::vector<int> team = CPlayerDataManager::getHinstance()->getTeamInfo();
     for (int slot = 0; slot < kSlots; ++slot) {
-        if (engine::Node* n = m_own->getNodeAtIndex(static_cast<unsigned>(slot)))
-            n->setTag(team[static_cast<std::size_t>(slot)]);
+        if (engine::Node* n = m_own->getNodeAtIndex(static_cast<unsigned>(slot))) {
+            const int id = team[static_cast<std::size_t>(slot)];
+            n->setTag(id);
+            if (id == CPlayerDataManager::kEmptySlot) n->setVisible(false);  // nobody stands in an empty slot
+        }
     }
     lockLeader();
     if (m_playPending) playFightAction();

@@ -10,6 +10,8 @@
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/IntervalActions.h"
 #include "engine/render/SpriteFrameCache.h"
+#include "Tools.h"
+#include "engine/render/Sprite.h"
 #include "res/ResConfig.h"
 
 namespace fightfx {
@@ -19,6 +21,11 @@ void logMissingOnce(const std::string& name) {
     if (reported.insert(name).second) CGameLog("LoadError: effect frame %s missing", name.c_str());
 }
 }  // namespace
+
+engine::Sprite* sprite(const std::string& name, const std::string& fallback) {
+    engine::Sprite* s = CTools::createSprite(name, fallback);
+    return s != nullptr ? s : engine::Sprite::create();
+}
 
 int frameCount(const sEffectInfo& e) {
     return std::clamp(resconfig::toInt(e.frameCount.c_str()), 0, kMaxFrames);

@@ -5,9 +5,12 @@
 
 #include "engine/actions/Action.h"
 
+#include <string>
+
 namespace engine {
 class CallFunc;
-}
+class Sprite;
+}  // namespace engine
 struct sEffectInfo;
 
 namespace fightfx {
@@ -21,6 +24,10 @@ float frameSeconds(const sEffectInfo& effect);
 int repeats(const sEffectInfo& effect);
 // One cycle: frame count times seconds per frame.
 float cycleSeconds(const sEffectInfo& effect);
+
+// A sprite of the picture (with the usual fallback), an empty one when not even the fallback exists:
+// never null.
+engine::Sprite* sprite(const std::string& name, const std::string& fallback = "wufachakan.png");
 
 // Plays the frames `repeats` times, then `after` (if any); for ever when repeats is 0 (`after`
 // never runs). Without a single frame the same time passes with nothing shown. Null for a null effect.

@@ -79,6 +79,7 @@ void ISkill::finish(const char* why) {
 
 void ISkill::abandon() {
     m_ended = true;
+    m_abandoned = true;
     scheduler()->unscheduleAllForTarget(this);
     m_field = nullptr;
     m_fieldOwner.reset();
@@ -188,6 +189,10 @@ bool CSinglebodySkill::fire(IGameObject* executer, const net_protocol::G2CBattle
 void CSinglebodySkill::onOneActionEnd(engine::Node* node) {
     if (m_inFlight > 0) --m_inFlight;
     auto* bullet = dynamic_cast<CBullet*>(node);
+    if (m_abandoned) {
+        if (bullet != nullptr) bullet->removeFromParent();
+        return;
+    }
     if (bullet == nullptr || !bullet->m_target) {
         CGameLog("onEffectActionEnd(nullptr);");
         onEffectActionEnd(nullptr);
@@ -217,6 +222,10 @@ void CSinglebodySkill::onOneActionEnd(engine::Node* node) {
 
 void CSinglebodySkill::checkLanded() {
     if (m_ended || !m_allFired || m_inFlight > 0) return;
+    if (m_lastReacted) {
+        finish(nullptr);
+        return;
+    }
     if (m_launched == 0) {
         // Nothing was fired at anyone: the action is over with its executer's movement.
         finish(nullptr);
@@ -238,7 +247,14 @@ void CSinglebodySkill::onEffectActionEnd(engine::Node* node) {
     onTargetActionEnd(node);
 }
 
-void CSinglebodySkill::onTargetActionEnd(engine::Node*) { finish(nullptr); }
+void CSinglebodySkill::onTargetActionEnd(engine::Node*) {
+    // Slower projectiles of earlier waves may still be on their way: the action ends when they land.
+    if (m_inFlight > 0) {
+        m_lastReacted = true;
+        return;
+    }
+    finish(nullptr);
+}
 
 // ---------------------------------------------------------------- factory
 

@@ -85,6 +85,7 @@ protected:
     std::deque<TeamAction> m_waves;
     std::vector<Drop> m_drops;
     bool m_ended = false;
+    bool m_abandoned = false;
 };
 
 class CSinglebodySkill : public ISkill {
@@ -110,6 +111,7 @@ private:
     void onReactionBound(float);
 
     bool m_executerEnded = false;
+    bool m_lastReacted = false;  // the last target is done, projectiles of earlier waves still fly
     bool m_allFired = false;
     int m_inFlight = 0;
     int m_launched = 0;

@@ -1,6 +1,7 @@
 #include "view/fight/gameobject/AttackEffect.h"
 
 #include "Tools.h"
+#include "view/fight/fightSystem/EffectAnimation.h"
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/IntervalActions.h"
 #include "engine/render/Sprite.h"
@@ -30,7 +31,7 @@ void CAttackEffect::ShowWithNumber(int64_t number) {
 }
 
 void CAttackEffect::ShowImageEffect(const std::string& frameName) {
-    if (engine::Sprite* sprite = CTools::createSprite(frameName)) rise(sprite);
+    if (engine::Sprite* sprite = fightfx::sprite(frameName)) rise(sprite);
 }
 
 void CAttackEffect::rise(engine::Node* content) {

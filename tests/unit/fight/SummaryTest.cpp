@@ -1,0 +1,166 @@
+// The summary: the two exchanges (each sent once), the reward rows, the item icons, the experience
+// animation and its guards, and the way back.
+
+#include <gtest/gtest.h>
+
+#include "FightFixture.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/base/MessageBox.h"
+#include "engine/scene/Scene.h"
+#include "uicontroll/GUIButton.h"
+#include "view/fight/CountView.h"
+#include "view/fight/FightUI.h"
+
+using net_protocol::G2CQuestSummaryEnd;
+using net_protocol::G2CQuestSummaryStart;
+
+namespace {
+
+G2CQuestSummaryStart::CharSummary summary(int level, int levelEnd, int exp, int expEnd) {
+    G2CQuestSummaryStart::CharSummary s;
+    s.set_char_id(1);
+    s.set_level(level);
+    s.set_level_end(levelEnd);
+    s.set_exp(exp);
+    s.set_exp_end(expEnd);
+    s.set_hp(100), s.set_hp_end(130), s.set_atk(20), s.set_atk_end(20), s.set_def(10), s.set_def_end(12);
+    return s;
+}
+
+int levelUpSounds() {
+    auto* device = dynamic_cast<engine::NullAudioDevice*>(engine::AudioEngine::getInstance()->getDevice());
+    int n = 0;
+    if (device != nullptr)
+        for (const engine::AudioCall& c : device->calls()) n += c.path == "music/levelup.mp3";
+    return n;
+}
+
+class SummaryTest : public FightTest {
+protected:
+    CExpNodeItem* showRow(const G2CQuestSummaryStart::CharSummary& s) {
+        engine::Scene* stage = engine::Scene::create();
+        engine::Director::getInstance()->pushScene(stage);
+        client().step(2);
+        auto* device =
+            dynamic_cast<engine::NullAudioDevice*>(engine::AudioEngine::getInstance()->getDevice());
+        if (device != nullptr) device->clearCalls();
+        CExpNodeItem* row = CExpNodeItem::create();
+        row->updateByRoleInfo(s);
+        stage->addChild(row);  // entering the stage starts the animation
+        return row;
+    }
+};
+
+TEST_F(SummaryTest, TheBarFillsLevelByLevelUpToTheFinalLevel) {
+    // Level 3 at 40 % to level 5 at 10 %: 40 to 100 in 1.8 s, 0 to 100 in 3 s, 0 to 10 in 0.3 s.
+    CExpNodeItem* row = showRow(summary(3, 5, 729 * 4 / 10, 1563 / 10));
+    client().step(static_cast<long>(1.75 * 60));
+    EXPECT_EQ(row->getShownLevel(), 3);
+    client().step(static_cast<long>(0.1 * 60));
+    EXPECT_EQ(row->getShownLevel(), 4);
+    client().step(static_cast<long>(3.0 * 60));
+    EXPECT_EQ(row->getShownLevel(), 5);
+    EXPECT_FALSE(row->isFinished());
+    client().step(static_cast<long>(0.4 * 60));
+    EXPECT_TRUE(row->isFinished());
+    EXPECT_EQ(levelUpSounds(), 2);
+    EXPECT_NEAR(row->getBarPercentage(), 9.98, 0.05);
+    EXPECT_EQ(row->getExpText(), std::to_string(1563 - 156)) << "experience still missing";
+}
+
+TEST_F(SummaryTest, SummariesThatCannotBeAnimatedShowTheirFinalValuesAtOnce) {
+    struct Case {
+        const char* name;
+        int level, levelEnd, exp, expEnd;
+        int shown;
+        const char* missing;
+    } cases[] = {
+        {"level goes down", 5, 3, 10, 10, 3, "719"},
+        {"level without an experience row", 200, 201, 10, 10, 201, "0"},
+        {"ends at the highest level", 80, 80, 10, 0, 80, "0"},
+        {"level_end beyond the highest", 79, 100000, 10, 0, 100000, "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CExpNodeItem* row = showRow(summary(c.level, c.levelEnd, c.exp, c.expEnd));
+        ASSERT_TRUE(client().stepUntil([row] { return row->isFinished(); }, 10 * 60));
+        EXPECT_EQ(row->getShownLevel(), c.shown);
+        EXPECT_EQ(row->getExpText(), c.missing);
+        EXPECT_LE(row->getLevelUps(), 1);
+    }
+}
+
+TEST_F(SummaryTest, ADropTypeTakesItsItemFromTheQuestsChapters) {
+    // Type 11 is the first item of the second chapter (chapter 2, item 30002).
+    EXPECT_EQ(CCountItem::getIconByType(net_protocol::kDropTypeItem9), "item_potion_l.png");
+    EXPECT_EQ(CCountItem::getIconByType(2), "");
+    EXPECT_EQ(CCountItem::getIconByType(27), "");
+}
+
+TEST_F(SummaryTest, RewardsThenCharactersEachExchangeSentOnceAndBackToTheSceneBelow) {
+    engine::Director* director = engine::Director::getInstance();
+    const std::size_t scenes = director->getSceneCount();
+    director->pushScene(CCountScene::create());
+    client().step(3);
+    EXPECT_EQ(server().countSent(kMsgC2GQuestSummaryStart), 1);
+    G2CQuestSummaryStart start;
+    start.set_result(0);
+    start.set_gold(120), start.set_gold_extra(30), start.set_exp(80), start.set_exp_extra(10);
+    auto* won = start.add_item();
+    won->set_index(0), won->set_type(net_protocol::kDropTypeItem1), won->set_count(1);
+    auto* extra = start.add_item_extra();
+    extra->set_index(4), extra->set_type(net_protocol::kDropTypeItem2), extra->set_count(1);
+    *start.add_char_() = summary(3, 3, 10, 50);
+    server().reply(kMsgG2CQuestSummaryStart, start);
+    client().step(2);
+    CItemCountView* rewards = CItemCountView::getHinstance();
+    EXPECT_EQ(rewards->row(3)->getString(), "120 + 30");
+    EXPECT_EQ(rewards->row(4)->getString(), "80 + 10");
+    EXPECT_EQ(rewards->row(2)->getString(), "1");
+    EXPECT_EQ(rewards->itemsWon()->getIconCount(), 1u);
+    EXPECT_EQ(rewards->boxRewards()->getIconCount(), 1u);
+
+    ASSERT_TRUE(client().tap(rewards->getOkButton()));
+    client().tap(rewards->getOkButton());
+    client().step(2);
+    EXPECT_EQ(server().countSent(kMsgC2GQuestSummaryEnd), 1) << "a double tap sends once";
+    EXPECT_EQ(server().lastSent<net_protocol::C2GQuestSummaryEnd>(kMsgC2GQuestSummaryEnd).item_extra_index(0),
+              4);
+    G2CQuestSummaryEnd end;
+    end.set_result(0);
+    server().reply(kMsgG2CQuestSummaryEnd, end);
+    client().step(3);
+    EXPECT_TRUE(server().hasSent(kMsgC2GGetQuest));
+    net_protocol::G2CGetQuest progress = CPlayerDataManager::getHinstance()->getTaskState();
+    progress.set_quest_id(battletest::kQuest + 1);
+    progress.set_current_quest_id(0);
+    server().reply(kMsgG2CGetQuest, progress);
+    client().step(2);
+    CExpCountView* characters = CExpCountView::getHinstance();
+    ASSERT_TRUE(characters->isRunning());
+    ASSERT_TRUE(client().tap(characters->getOkButton()));
+    client().tap(characters->getOkButton());
+    client().step(3);
+    EXPECT_EQ(director->getSceneCount(), scenes);
+}
+
+TEST_F(SummaryTest, AnErrorAnswerKeepsTheViewAndTheSummaryNeverPopsTheLastScene) {
+    engine::Director* director = engine::Director::getInstance();
+    director->replaceScene(CCountScene::create());
+    client().step(3);
+    ASSERT_EQ(director->getSceneCount(), 1u);
+    G2CQuestSummaryStart refused;
+    refused.set_result(4);
+    server().reply(kMsgG2CQuestSummaryStart, refused);
+    client().step(3);
+    EXPECT_TRUE(client().findLabel("The battle data is out of date."));
+    EXPECT_FALSE(CItemCountView::getHinstance()->getOkButton()->isEnable());
+    CCountScene* scene = dynamic_cast<CCountScene*>(director->getRunningScene());
+    ASSERT_NE(scene, nullptr);
+    scene->_onCharactersClosed(nullptr);
+    client().step(2);
+    EXPECT_EQ(director->getSceneCount(), 1u);
+    EXPECT_FALSE(director->isEnded());
+}
+
+}  // namespace
