@@ -203,15 +203,23 @@ void slash(const Frame& f) {
 }
 
 void dagger(const Frame& f) {
-    const double cx = f.w / 2, cy = f.h / 2, d = std::min(f.w, f.h) * (0.4 - 0.3 * f.t);
+    const double cx = f.w / 2, cy = f.h / 2, d = std::min(f.w, f.h) * (0.3 - 0.25 * f.t), s = std::min(f.w, f.h);
     cairo_save(f.cr);
     cairo_translate(f.cr, cx - d, cy + d);
-    cairo_rotate(f.cr, -kPi / 4);
-    cairo_move_to(f.cr, 0, -f.h * 0.32);
-    cairo_line_to(f.cr, f.h * 0.05, 0);
-    cairo_line_to(f.cr, -f.h * 0.05, 0);
+    cairo_rotate(f.cr, kPi / 4);
+    // A shadowy trail behind the blade, then the blade and its grip.
+    cairo_rectangle(f.cr, -s * 0.08, s * 0.05, s * 0.16, s * 0.35);
+    linearV(f.cr, s * 0.05, s * 0.4, withAlpha(f.colour, 0.7), withAlpha(f.colour, 0));
+    cairo_fill(f.cr);
+    cairo_move_to(f.cr, 0, -s * 0.42);
+    cairo_line_to(f.cr, s * 0.07, -s * 0.02);
+    cairo_line_to(f.cr, -s * 0.07, -s * 0.02);
     cairo_close_path(f.cr);
     fillStroke(f.cr, kSteel, kInk, 1.2);
+    cairo_rectangle(f.cr, -s * 0.12, -s * 0.03, s * 0.24, s * 0.05);
+    fillStroke(f.cr, kGold, kInk, 1);
+    cairo_rectangle(f.cr, -s * 0.03, s * 0.02, s * 0.06, s * 0.14);
+    fillStroke(f.cr, kWood, kInk, 1);
     cairo_restore(f.cr);
     if (f.t > 0.5) burst({f.cr, f.w, f.h, (f.t - 0.5) * 2, f.colour, f.seed});
 }
@@ -367,7 +375,7 @@ void puff(const Frame& f) {
         const double a = rng.range(0, 2 * kPi), d = std::min(f.w, f.h) * 0.3 * f.t;
         const double r = std::min(f.w, f.h) * (0.12 + 0.12 * f.t);
         ellipsePath(f.cr, f.w / 2 + std::cos(a) * d, f.h / 2 + std::sin(a) * d - f.t * 8, r, r);
-        setSource(f.cr, mix(kSnow, f.colour, 0.3), 0.7 * (1 - f.t));
+        setSource(f.cr, mix(kSnow, f.colour, 0.3), 0.75 * (1 - 0.7 * f.t));
         cairo_fill(f.cr);
     }
 }

@@ -23,40 +23,45 @@ void panel(Canvas& c, const PicSpec& p, Typesetter&) {
     cairo_t* cr = c.cr();
     const double w = c.width(), h = c.height(), b = borderBand(w, h);
     const Rgba fill = colourOr(p, kParchment);
-    const Rgba rim = mix(darker(fill, 0.6), kWoodDark, 0.5);
+    const Rgba rim = mix(kWood, fill, 0.2);
     const double r = std::min(kPanelRadius, b);
-    // Outer band: dark rim with a wood gradient across its width (the same at every point of an edge).
+    // Wood band with a dark outer line and a light bevel.
     roundRect(cr, 0.5, 0.5, w - 1, h - 1, r);
     setSource(cr, rim);
     cairo_fill_preserve(cr);
-    setSource(cr, darker(rim, 0.5));
+    setSource(cr, kWoodDark);
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);
-    const double band = std::max(1.0, b * 0.42);
-    roundRect(cr, band * 0.35, band * 0.35, w - band * 0.7, h - band * 0.7, std::max(1.0, r - band * 0.3));
-    setSource(cr, lighter(rim, 0.22));
-    cairo_set_line_width(cr, std::max(1.0, band * 0.5));
+    const double inner = std::max(2.0, std::round(b * 0.7));
+    roundRect(cr, 2, 2, w - 4, h - 4, std::max(1.0, r - 1.5));
+    setSource(cr, lighter(rim, 0.35), 0.8);
+    cairo_set_line_width(cr, std::max(1.0, b * 0.12));
     cairo_stroke(cr);
     // Gold line, then the plain centre.
-    const double inner = std::min(b * 0.6, b - 1);
     roundRect(cr, inner - kPanelInnerLine, inner - kPanelInnerLine, w - 2 * (inner - kPanelInnerLine),
               h - 2 * (inner - kPanelInnerLine), std::max(1.0, r * 0.6));
     setSource(cr, kGold);
     cairo_fill(cr);
-    roundRect(cr, inner, inner, w - 2 * inner, h - 2 * inner, std::max(1.0, r * 0.5));
+    roundRect(cr, inner, inner, w - 2 * inner, h - 2 * inner, std::max(1.0, r * 0.45));
     setSource(cr, fill);
-    cairo_fill(cr);
-    // Soft inner shade along the top and left keeps light centres from looking flat.
-    cairo_rectangle(cr, inner, inner, w - 2 * inner, std::max(1.0, b * 0.25));
-    linearV(cr, inner, inner + std::max(1.0, b * 0.25), withAlpha(kInk, 0.18), withAlpha(kInk, 0));
+    cairo_fill_preserve(cr);
+    setSource(cr, kWoodDark, 0.6);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+    // A soft shade inside the top edge keeps the centre from looking flat.
+    cairo_rectangle(cr, inner, inner, w - 2 * inner, std::max(1.0, b * 0.3));
+    linearV(cr, inner, inner + std::max(1.0, b * 0.3), withAlpha(kInk, 0.2), withAlpha(kInk, 0));
     cairo_fill(cr);
     // Corner studs inside the corner squares.
-    const double stud = std::max(1.0, b * 0.28);
-    for (double sx : {b * 0.5, w - b * 0.5})
-        for (double sy : {b * 0.5, h - b * 0.5}) {
+    const double at = (inner - kPanelInnerLine) / 2 + 0.5, stud = std::max(1.0, at * 0.72);
+    for (double sx : {at, w - at})
+        for (double sy : {at, h - at}) {
             ellipsePath(cr, sx, sy, stud, stud);
-            radial(cr, sx - stud * 0.3, sy - stud * 0.3, stud * 1.3, lighter(kGold, 0.5), kGoldDark);
-            cairo_fill(cr);
+            radial(cr, sx - stud * 0.3, sy - stud * 0.3, stud * 1.3, lighter(kGold, 0.55), kGoldDark);
+            cairo_fill_preserve(cr);
+            setSource(cr, kWoodDark, 0.8);
+            cairo_set_line_width(cr, 0.8);
+            cairo_stroke(cr);
         }
 }
 
@@ -71,12 +76,17 @@ void frame(Canvas& c, const PicSpec& p, Typesetter&) {
     setSource(cr, darker(line, 0.6), 0.8);
     cairo_set_line_width(cr, t + 2);
     cairo_stroke_preserve(cr);
-    linearV(cr, 0, h, lighter(line, 0.3), darker(line, 0.2));
+    setSource(cr, line);
     cairo_set_line_width(cr, t);
+    cairo_stroke_preserve(cr);
+    // A light line along the middle of the band reads as a bevel.
+    setSource(cr, lighter(line, 0.45));
+    cairo_set_line_width(cr, std::max(1.0, t / 3));
     cairo_stroke(cr);
-    // Brackets at the corners, each within the corner square.
-    const double arm = std::max(t * 1.5, b - 1);
-    cairo_set_line_width(cr, std::max(1.5, t * 0.6));
+    // Brackets at the corners, each within the corner square (a third of the shorter side).
+    const double lw = std::max(1.5, t * 0.6);
+    const double arm = std::min(b * 1.6, std::floor(std::min(w, h) / 3) - 2 - lw);
+    cairo_set_line_width(cr, lw);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     setSource(cr, lighter(line, 0.55));
     const double o = t + 1.5;

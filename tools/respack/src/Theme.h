@@ -30,7 +30,7 @@ constexpr double kButtonRadiusMax = 14;
 
 // Panels: border band (outer wood line, inner gold line) and corner studs stay within this many
 // pixels of each edge, and never beyond a third of the shorter side (the nine-slice default insets).
-constexpr double kPanelBorder = 12;
+constexpr double kPanelBorder = 16;
 constexpr double kPanelOuterLine = 3;
 constexpr double kPanelInnerLine = 2;
 
