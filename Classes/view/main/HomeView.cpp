@@ -1,11 +1,26 @@
 #include "view/main/HomeView.h"
 
+#include "Net/MsgCodes.h"
+#include "Net/NetServer.h"
 #include "Tools.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Layer.h"
+#include "res/ResConfig.h"
+#include "uicontroll/GUILabelFont.h"
+#include "uicontroll/TouchableSprite.h"
+#include "view/achieve/AchieveView.h"
+#include "view/main/MainScene.h"
+#include "view/main/MessageTip.h"
+#include "view/social/SocialView.h"
 
 CHomeView::CHomeView() {
     init();
+    setKeypadEnabled(true);
+    // The social and achievement views take answers addressed to the hub: they must exist first.
+    CSocialView::getHinstance();
+    CAchieveView::getHinstance();
+
     const engine::Size win = engine::Director::getInstance()->getWinSize();
     if (engine::Sprite* bg = CTools::createSprite("ui/jpgBackground/beijing.jpg")) {
         const engine::Size size = bg->getContentSize();
@@ -14,8 +29,64 @@ CHomeView::CHomeView() {
             bg->setScaleY(win.height / size.height);
         }
         bg->setPosition(win.width / 2, win.height / 2);
-        addChild(bg);
+        addChild(bg, 0);
+    }
+
+    m_giftBox = TouchableSprite::create("lipinhe.png");
+    m_giftBox->m_scaleOnPress = true;
+    m_giftBox->setPosition(win.width - 230, 120);
+    m_giftBox->setTouchEndCallback(engine::CallFuncN::create(this, ENGINE_CALLFUNC_N(CHomeView::_onGiftBox)));
+    m_giftBox->setVisible(false);
+    addChild(m_giftBox, 2);
+
+    m_messageTip = CMessageTip::getHinstance();
+    m_messageTip->setPosition(370, win.height - 170);
+    m_messageTip->setCallback(engine::CallFuncN::create(this, ENGINE_CALLFUNC_N(CHomeView::_onMessageTip)));
+    if (m_messageTip->getParent() != nullptr) m_messageTip->removeFromParentAndCleanup(false);
+    addChild(m_messageTip, 2);
+
+    if (engine::Sprite* npc = CTools::createSprite("ui/loading/npc.png")) {
+        npc->setPosition(243, 284);
+        addChild(npc, 1);
+        GUILabelFont* welcome =
+            GUILabelFont::create((*CStringConfig::getHinstance())["huanyinghuilai"], "", 30);
+        welcome->setColor(engine::Color3B(255, 255, 255));
+        welcome->setDimensions(360, 0);
+        welcome->setPosition(210, 100);
+        npc->addChild(welcome, 1);
+        // A dark backing keeps the text readable over the picture.
+        const engine::Size text = welcome->getContentSize();
+        engine::LayerColor* backing =
+            engine::LayerColor::create(engine::Color4B(0, 0, 0, 150), text.width + 24, text.height + 16);
+        // The text is centred on its position.
+        backing->setPosition(210 - text.width / 2 - 12, 100 - text.height / 2 - 8);
+        npc->addChild(backing, 0);
     }
 }
 
 CHomeView::~CHomeView() {}
+
+void CHomeView::onEnter() {
+    engine::Layer::onEnter();
+    // No busy indicator: the page is usable while the list is on its way.
+    NetServer::Send(kMsgC2GGetAllMail);
+}
+
+void CHomeView::setNewMessageCount(int count) { m_messageTip->setCount(count); }
+
+void CHomeView::setBoxVisible(bool visible) { m_giftBox->setVisible(visible); }
+
+void CHomeView::clearNewMsgState() {
+    setNewMessageCount(0);
+    setBoxVisible(false);
+}
+
+void CHomeView::_onGiftBox(engine::Node*) {
+    if (CMainScene::m_this != nullptr) CMainScene::m_this->switchToView(kAchieveView);
+}
+
+void CHomeView::_onMessageTip(engine::Node*) {
+    setBoxVisible(false);
+    // The social view opens on its received-mail page once it is built.
+    if (CMainScene::m_this != nullptr) CMainScene::m_this->switchToView(kSocialView);
+}

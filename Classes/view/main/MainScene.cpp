@@ -1,13 +1,196 @@
 #include "view/main/MainScene.h"
 
+#include <string>
+#include <utility>
+
+#include "GameLog.h"
+#include "Net/MsgCodes.h"
+#include "Net/MsgHandlerManager.h"
+#include "data/PlayerDataManager.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/scene/Director.h"
+#include "guilde/GuideGate.h"
+#include "res/ResConfig.h"
+#include "uicontroll/GUIMessageBox.h"
+#include "view/NetRequest.h"
+#include "view/achieve/AchieveView.h"
+#include "view/challenge/ChallengeView.h"
+#include "view/characters/ItemSelectListView.h"
+#include "view/main/ActionPurchase.h"
 #include "view/main/HomeView.h"
+#include "view/main/LoginAward.h"
+#include "view/main/MessageTip.h"
+#include "view/main/NavBar.h"
+#include "view/main/PlayerHeadInfo.h"
+#include "view/map/MapView.h"
+#include "view/map/TaskListView.h"
+#include "view/scan/ScanView.h"
+#include "view/settings/Setting.h"
+#include "view/shop/ShopView.h"
+#include "view/social/SocialView.h"
+#include "view/storehouse/LackMoneyDialog.h"
+#include "view/storehouse/StoreHouse.h"
+#include "view/strengthen/StrengthenView.h"
+#include "view/team/TeamView.h"
+#include "view/tujian/TuJian.h"
 
-CMainScene::CMainScene() {}
+namespace {
+constexpr const char* kMusic = "music/mainScene.mp3";
+// Lack of gems in the purchase answer.
+constexpr int kBuyApNoMoney = 3;
 
-CMainScene::~CMainScene() {}
+// The tutorial steps a navigation entry finishes: (step, view).
+constexpr std::pair<int, int> kGuideNavigation[] = {
+    {1, kScanView}, {4, kTeamView}, {17, kHomeView}, {18, kMapView}, {25, kChallengeView}};
+
+// Lets go of the singleton's own reference without asking for the instance (which would make one).
+template <class T>
+void dropSingleton() {
+    T* instance = CSingleton<T>::m_this;
+    if (instance == nullptr) return;
+    CSingleton<T>::m_this = nullptr;
+    instance->release();
+}
+}  // namespace
+
+CMainScene::CMainScene() {
+    CGameMsgHandlerManager* registry = CGameMsgHandlerManager::getHinstance();
+    registry->Register<CMainScene, kMsgG2CBuyAP, net_protocol::G2CBuyAP>(this,
+                                                                         &CMainScene::_onBuyActionResult);
+    registry->Register<CMainScene, kMsgG2CLoginBonus, net_protocol::G2CLoginBonus>(
+        this, &CMainScene::_onLoginAwardResult);
+    registry->Register<CMainScene, kMsgG2CLoginBonusReceived, net_protocol::G2CLoginBonus>(
+        this, &CMainScene::_onLoginAwardResult);
+
+    const engine::Size win = engine::Director::getInstance()->getWinSize();
+    m_navBar = CNavBar::getHinstance();
+    m_navBar->setItemTouchedCall(
+        engine::CallFuncN::create(this, ENGINE_CALLFUNC_N(CMainScene::onNavbarButtonClicked)));
+    m_navBar->setPosition(win.width - 80, win.height / 2);
+    m_navBar->setAnchorPoint(engine::Vec2(0, 0));
+    addChild(m_navBar, kBarZOrder);
+
+    m_headInfo = CPlayerHeadInfo::getHinstance();
+    m_headInfo->setPosition(225, 576);
+    addChild(m_headInfo, kBarZOrder);
+    m_navBar->setSelected(m_curIndex);
+}
+
+CMainScene::~CMainScene() {
+    // Nothing here may ask for a singleton: that would build one while the scene goes away.
+    if (CSingleton<CMainScene>::m_this == this) CSingleton<CMainScene>::m_this = nullptr;
+    dropSingleton<CNavBar>();
+    dropSingleton<CPlayerHeadInfo>();
+    dropSingleton<CHomeView>();
+    dropSingleton<CMessageTip>();
+    dropSingleton<CScanView>();
+    dropSingleton<CChallengeView>();
+    dropSingleton<CMapView>();
+    dropSingleton<CTaskListView>();
+    dropSingleton<CShopView>();
+    dropSingleton<CTeamView>();
+    dropSingleton<CStrengthenView>();
+    dropSingleton<CStoreHouse>();
+    dropSingleton<CSocialView>();
+    dropSingleton<CAchieveView>();
+    dropSingleton<CTuJian>();
+    dropSingleton<CSetting>();
+    dropSingleton<CLoginAward>();
+    dropSingleton<CActionPurchase>();
+    dropSingleton<CLackMoneyDialog>();
+}
+
+engine::Node* CMainScene::viewForIndex(int index) {
+    switch (index) {
+        case kHomeView:
+            return CHomeView::getHinstance();
+        case kScanView:
+            return CScanView::getHinstance();
+        case kChallengeView:
+            return CChallengeView::getHinstance();
+        case kMapView:
+            return CMapView::getHinstance();
+        case kShopView:
+            return CShopView::getHinstance();
+        case kTeamView:
+            return CTeamView::getHinstance();
+        case kStrengthenView:
+            return CStrengthenView::getHinstance();
+        case kStoreHouseView:
+            return CStoreHouse::getHinstance();
+        case kSocialView:
+            return CSocialView::getHinstance();
+        case kAchieveView:
+            return CAchieveView::getHinstance();
+        case kTuJianView:
+            return CTuJian::getHinstance();
+        case kSettingView:
+            return CSetting::getHinstance();
+        default:
+            return nullptr;
+    }
+}
+
+void CMainScene::setCurrentIndex(int index) {
+    m_curIndex = index;
+    m_navBar->setSelected(index);
+}
 
 void CMainScene::switchToView(int index) {
-    if (index < 0 || index >= kViewCount) return;
-    m_curIndex = index;
-    if (index == kHomeView) CSceneBase::switchToView(CHomeView::getHinstance());
+    setCurrentIndex(index);
+    // Only real indexes switch: anything else (negative, 12 and above) keeps the current view.
+    engine::Node* view = viewForIndex(index);
+    if (view != nullptr) CSceneBase::switchToView(view);
+}
+
+void CMainScene::switchToView(engine::Node* view) {
+    CSceneBase::switchToView(view);
+    m_navBar->setSelected(m_curIndex);
+}
+
+void CMainScene::onNavbarButtonClicked(engine::Node*) {
+    const int index = m_navBar->getCurrentSelect();
+    CGameLog("Touched:%d", index);
+    switchToView(index);
+    const int step = CGuideGate::getCurrentStepId();
+    CGameLog("curIndex,%d", step);
+    for (const auto& [guideStep, view] : kGuideNavigation)
+        if (step == guideStep && index == view) CGuideGate::finishStepIf(guideStep, m_navBar);
+}
+
+void CMainScene::onEnter() {
+    CSceneBase::onEnter();
+    m_navBar->setVisible(true);
+    CGuideGate::clearStopRequest();
+    engine::AudioEngine::getInstance()->playBackgroundMusic(kMusic, true);
+
+    const CPlayerDataManager* data = CPlayerDataManager::getHinstance();
+    const bool questRunning = data->m_taskState.current_quest_id() != 0;
+    if (!CGuideGate::isTutorialOver(data->m_guideStep) && !questRunning) {
+        CGuideGate::startRun();
+        m_navBar->setDragEnable(false);
+        return;
+    }
+    CGuideGate::removeTouchGate();
+    m_navBar->setDragEnable(true);
+    if (!questRunning) CNetRequest::send(kMsgC2GGetLoginBonus, kMsgG2CLoginBonus);
+}
+
+void CMainScene::_onBuyActionResult(net_protocol::G2CBuyAP& msg) {
+    const int result = msg.result();
+    CNetRequest::afterReply([result] {
+        if (result == kBuyApNoMoney) {
+            CLackMoneyDialog::getHinstance()->show();
+            return;
+        }
+        GUIMessageBox* box = GUIMessageBox::createWithOneButton(GUIMessageBox::kDefaultPanel, 550, 350);
+        box->setTitle((*CStringConfig::getHinstance())["apBuyResult" + std::to_string(result)]);
+        box->show(nullptr);
+    });
+}
+
+void CMainScene::_onLoginAwardResult(net_protocol::G2CLoginBonus& msg) {
+    if (msg.received()) return;
+    net_protocol::G2CLoginBonus bonus = msg;
+    CNetRequest::afterReply([bonus] { CLoginAward::getHinstance()->onLoginAwardResult(bonus); });
 }

@@ -1,0 +1,10 @@
+#pragma once
+// The hub's entry for this screen; until the screen itself is built it shows the entry's title only.
+
+#include "Singleton.h"
+#include "view/main/PlainTitleView.h"
+
+class CShopView : public CPlainTitleView, public CSingleton<CShopView> {
+public:
+    CShopView() : CPlainTitleView("hubTitleShop") {}
+};

@@ -1,0 +1,21 @@
+#include "view/storehouse/LackMoneyDialog.h"
+
+#include "Tools.h"
+#include "engine/text/LabelTTF.h"
+#include "res/ResConfig.h"
+#include "view/main/MainScene.h"
+
+CLackMoneyDialog::CLackMoneyDialog() {
+    initBox(kDefaultPanel, 550, 350);
+    addButtons(2);
+    engine::LabelTTF* title = CTools::createLabelTTF((*CStringConfig::getHinstance())["baoshibuzu"]);
+    title->setFontSize(25);
+    setTitle(title);
+    setCallBack(engine::CallFuncN::create(this, ENGINE_CALLFUNC_N(CLackMoneyDialog::_onButton)));
+}
+
+void CLackMoneyDialog::_onButton(engine::Node* box) {
+    // Tag 1 is OK in a two-button box. The shop opens on its first page until it has its gem page.
+    if (box != nullptr && box->getTag() == 1 && CMainScene::m_this != nullptr)
+        CMainScene::m_this->switchToView(kShopView);
+}
