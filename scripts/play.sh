@@ -12,26 +12,45 @@ BIN="$ROOT/build/$PRESET"
 
 STATE="${XDG_STATE_HOME:-$HOME/.local/state}/cardgame"
 mkdir -p "$STATE"
+HEADLESS=""
+[ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && HEADLESS=1
+# The headless demo plays a new account from the start: it gets a database and a client folder of its own.
+DB="$STATE/devserver.sqlite"
+WRITABLE="$STATE/client"
+DEMO=""
+if [ -n "$HEADLESS" ]; then
+  DEMO="$(mktemp -d "${TMPDIR:-/tmp}/cardgame-demo-XXXXXX")"
+  DB="$DEMO/devserver.sqlite"
+  WRITABLE="$DEMO/client"
+fi
 SERVER_PID=""
+cleanup() {
+  [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2>/dev/null || true
+  [ -n "$DEMO" ] && rm -rf "$DEMO"
+}
+trap cleanup EXIT
 if [ -x "$BIN/server/devserver" ]; then
-  "$BIN/server/devserver" --db "$STATE/devserver.sqlite" --config "$ROOT/Resources/config" \
+  READY="$STATE/devserver.ready"
+  rm -f "$READY"
+  "$BIN/server/devserver" --db "$DB" --config "$ROOT/Resources/config" --ready-file "$READY" \
       >"$STATE/devserver.log" 2>&1 &
   SERVER_PID=$!
-  trap '[ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2>/dev/null || true' EXIT
+  # The client asks the gate for the list as soon as it has loaded: wait (bounded) until it listens.
+  for _ in $(seq 100); do [ -s "$READY" ] && break; sleep 0.1; done
   echo "play: development server started (log: $STATE/devserver.log)"
 else
   echo "play: the development server is not built yet; the client runs without it"
 fi
 
 CLIENT="$BIN/host/client"
-if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  exec_args=(--writable "$STATE/client")
+if [ -z "$HEADLESS" ]; then
+  exec_args=(--writable "$WRITABLE")
 else
   SHOTS="${SHOTS:-$ROOT/build/screenshots}"
   mkdir -p "$SHOTS"
-  exec_args=(--headless --writable "$STATE/client" --screenshots "$SHOTS")
+  exec_args=(--headless --writable "$WRITABLE" --screenshots "$SHOTS")
   [ -f "$ROOT/tests/e2e/demo.script" ] && exec_args+=(--script "$ROOT/tests/e2e/demo.script") || exec_args+=(--frames 600)
   echo "play: no display; running the headless demo, screenshots go to $SHOTS"
 fi
-mkdir -p "$STATE/client"
+mkdir -p "$WRITABLE"
 "$CLIENT" "${exec_args[@]}"

@@ -8,109 +8,109 @@
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Layer.h"
-#include "host/bridge/Endpoints.h"
 #include "res/ResConfig.h"
 #include "uicontroll/GUILabelFont.h"
 #include "uicontroll/GUIProgressBar.h"
 #include "view/loading/ResLoading.h"
+#include "view/login/LoginScene.h"
+#include "view/login/ServerManager.h"
 
 namespace {
 CLoadingScene::HandOffHooks& handOff() {
-  static CLoadingScene::HandOffHooks hooks;
-  return hooks;
+    static CLoadingScene::HandOffHooks hooks;
+    return hooks;
 }
 
 template <class Table>
 void queue(const char* file) {
-  Table* table = Table::getHinstance();
-  table->setLoadingFile(file);
-  CResLoading::getHinstance()->pushLoading(table);
+    Table* table = Table::getHinstance();
+    table->setLoadingFile(file);
+    CResLoading::getHinstance()->pushLoading(table);
 }
 }  // namespace
 
 void CLoadingScene::setHandOffHooks(HandOffHooks hooks) { handOff() = std::move(hooks); }
 
-void CLoadingScene::connectForServerList() {
-  // The gate closes the connection after the list: that close is expected, not a lost connection.
-  CPublicDataManager::getHinstance()->setExpectedDisconnect(true);
-  const std::string address = host::gateAddress();
-  NetServer::ConnectServer(address.c_str(), host::gatePort());
-}
-
 CLoadingScene::CLoadingScene() {
-  const engine::Size win = engine::Director::getInstance()->getWinSize();
+    const engine::Size win = engine::Director::getInstance()->getWinSize();
 
-  addChild(engine::LayerColor::create(engine::Color4B(38, 38, 50, 255)));
+    addChild(engine::LayerColor::create(engine::Color4B(38, 38, 50, 255)));
 
-  if (engine::Sprite* tip = CTools::createSprite("ui/loading/loadingTip.png", "wufachakan.png")) {
-    tip->setPosition(win.width / 2, win.height / 2 + 50);
-    addChild(tip);
-  }
+    if (engine::Sprite* tip = CTools::createSprite("ui/loading/loadingTip.png", "wufachakan.png")) {
+        tip->setPosition(win.width / 2, win.height / 2 + 50);
+        addChild(tip);
+    }
 
-  CTools::setFontInfo(30, engine::Color3B(255, 0, 0), "");
-  m_progressBar = GUIProgressBar::create("ui/loading/bar_1.png", "ui/loading/bar_0.png");
-  m_progressBar->setPosition(win.width / 2, win.height / 2 - 100);
-  m_progressBar->enableLabel(true);
-  m_progressBar->updateLabel("0%", 1);
-  addChild(m_progressBar);
-  CTools::setFontInfo(30, engine::Color3B(255, 255, 255), "");
+    CTools::setFontInfo(30, engine::Color3B(255, 0, 0), "");
+    m_progressBar = GUIProgressBar::create("ui/loading/bar_1.png", "ui/loading/bar_0.png");
+    m_progressBar->setPosition(win.width / 2, win.height / 2 - 100);
+    m_progressBar->enableLabel(true);
+    m_progressBar->updateLabel("0%", 1);
+    addChild(m_progressBar);
+    CTools::setFontInfo(30, engine::Color3B(255, 255, 255), "");
 
-  CResLoading::getHinstance()->setProgressChangeCallback(
-      engine::CallFunc::create(this, ENGINE_CALLFUNC(CLoadingScene::onProgress)));
+    CResLoading::getHinstance()->setProgressChangeCallback(
+        engine::CallFunc::create(this, ENGINE_CALLFUNC(CLoadingScene::onProgress)));
 
-  CPublicDataManager* data = CPublicDataManager::getHinstance();
-  m_versionLabel = GUILabelFont::create("v" + data->getVersionCode(), "", 12);
-  m_versionLabel->setPosition(m_versionLabel->getContentSize().width, 40);
-  addChild(m_versionLabel);
+    CPublicDataManager* data = CPublicDataManager::getHinstance();
+    // Size 12 is this scene's own: a label made without a font name would take the default size.
+    m_versionLabel = GUILabelFont::create("v" + data->getVersionCode(), "", kLabelSize);
+    m_versionLabel->setFontSize(kLabelSize);
+    m_versionLabel->setPosition(m_versionLabel->getContentSize().width, 40);
+    addChild(m_versionLabel);
 
-  m_makerLabel = GUILabelFont::create(kMakerMark, "", 12);
-  m_makerLabel->setPosition(win.width - 140, 40);
-  addChild(m_makerLabel);
+    m_makerLabel = GUILabelFont::create(kMakerMark, "", kLabelSize);
+    m_makerLabel->setFontSize(kLabelSize);
+    m_makerLabel->setPosition(win.width - 140, 40);
+    addChild(m_makerLabel);
 
-  queue<CImageConfig>("config/image.xml");
-  queue<CArmatureConfig>("config/Armature.xml");
-  queue<CStringConfig>("config/string.xml");
-  queue<CItemConfig>("config/item.xml");
-  queue<CEquipConfig>("config/equip.xml");
-  queue<CGemConfig>("config/gem.xml");
-  queue<CSkillConfig>("config/skill.xml");
-  queue<CCityMapConfig>("config/map.xml");
-  queue<CTaskPointConfig>("config/taskpoint.xml");
-  queue<CStoryConfig>("config/story.xml");
-  queue<CTaskConfig>("config/task.xml");
-  queue<CChapterConfig>("config/chapter.xml");
-  queue<CAchieveConfig>("config/achieve.xml");
-  queue<CLoginAwardConfig>("config/loginAward.xml");
-  queue<CExpConfig>("config/exp.xml");
-  queue<CEffectConfig>("config/effect.xml");
-  queue<CRoleConfig>("config/character.xml");
-  queue<CEvoConfig>("config/characterevo.xml");
-  queue<CBaseAttrValueConfig>("config/charactergrowth.xml");
-  queue<CMonsterConfig>("config/monsterinfo.xml");
+    queue<CImageConfig>("config/image.xml");
+    queue<CArmatureConfig>("config/Armature.xml");
+    queue<CStringConfig>("config/string.xml");
+    queue<CItemConfig>("config/item.xml");
+    queue<CEquipConfig>("config/equip.xml");
+    queue<CGemConfig>("config/gem.xml");
+    queue<CSkillConfig>("config/skill.xml");
+    queue<CCityMapConfig>("config/map.xml");
+    queue<CTaskPointConfig>("config/taskpoint.xml");
+    queue<CStoryConfig>("config/story.xml");
+    queue<CTaskConfig>("config/task.xml");
+    queue<CChapterConfig>("config/chapter.xml");
+    queue<CAchieveConfig>("config/achieve.xml");
+    queue<CLoginAwardConfig>("config/loginAward.xml");
+    queue<CExpConfig>("config/exp.xml");
+    queue<CEffectConfig>("config/effect.xml");
+    queue<CRoleConfig>("config/character.xml");
+    queue<CEvoConfig>("config/characterevo.xml");
+    queue<CBaseAttrValueConfig>("config/charactergrowth.xml");
+    queue<CMonsterConfig>("config/monsterinfo.xml");
 }
 
 CLoadingScene::~CLoadingScene() {
-  if (CResLoading::m_this != nullptr) CResLoading::m_this->release();
+    if (CResLoading::m_this != nullptr) CResLoading::m_this->release();
 }
 
 void CLoadingScene::onEnterTransitionDidFinish() {
-  CSceneBase::onEnterTransitionDidFinish();
-  CTools::setFontSize(20);
-  CResLoading::getHinstance()->Loading();
+    CSceneBase::onEnterTransitionDidFinish();
+    CTools::setFontSize(20);
+    CResLoading::getHinstance()->Loading();
 }
 
 void CLoadingScene::onProgress() {
-  const int p = CResLoading::getHinstance()->getLoadPercentage();
-  m_progressBar->setPercentage(static_cast<float>(p));
-  m_progressBar->updateLabel(std::to_string(p) + "%", 1);
-  if (p != 100 || m_handedOver) return;
-  m_handedOver = true;
+    const int p = CResLoading::getHinstance()->getLoadPercentage();
+    m_progressBar->setPercentage(static_cast<float>(p));
+    m_progressBar->updateLabel(std::to_string(p) + "%", 1);
+    if (p != 100 || m_handedOver) return;
+    m_handedOver = true;
 
-  NetServer::InitServer();
-  const HandOffHooks& hooks = handOff();
-  if (hooks.requestServerList)
-    hooks.requestServerList();
-  else
-    connectForServerList();
-  if (hooks.enterLogin) hooks.enterLogin();
+    NetServer::InitServer();
+    const HandOffHooks& hooks = handOff();
+    if (hooks.requestServerList)
+        hooks.requestServerList();
+    else
+        CServerManager::getHinstance()->reauestServerList();
+    if (hooks.enterLogin)
+        hooks.enterLogin();
+    else
+        CLoginScene::enterFromLoading();
 }

@@ -13,39 +13,37 @@ class GUIProgressBar;
 class GUILabelFont;
 
 class CLoadingScene : public CSceneBase, public CSingleton<CLoadingScene> {
- public:
-  // Text of the small maker's mark at the bottom right.
-  static constexpr const char* kMakerMark = "varnok";
+public:
+    // Text of the small maker's mark at the bottom right.
+    static constexpr const char* kMakerMark = "varnok";
+    static constexpr float kLabelSize = 12;
 
-  CLoadingScene();
-  // Destroys the loading queue with it (the queue's callback points here).
-  ~CLoadingScene() override;
+    CLoadingScene();
+    // Destroys the loading queue with it (the queue's callback points here).
+    ~CLoadingScene() override;
 
-  void onEnterTransitionDidFinish() override;
+    void onEnterTransitionDidFinish() override;
 
-  // Run after each loader: shows the percentage; at 100 % starts the hand-off (once).
-  void onProgress();
+    // Run after each loader: shows the percentage; at 100 % starts the hand-off (once).
+    void onProgress();
 
-  GUIProgressBar* getProgressBar() const { return m_progressBar; }
-  GUILabelFont* getVersionLabel() const { return m_versionLabel; }
-  GUILabelFont* getMakerLabel() const { return m_makerLabel; }
-  bool hasHandedOver() const { return m_handedOver; }
+    GUIProgressBar* getProgressBar() const { return m_progressBar; }
+    GUILabelFont* getVersionLabel() const { return m_versionLabel; }
+    GUILabelFont* getMakerLabel() const { return m_makerLabel; }
+    bool hasHandedOver() const { return m_handedOver; }
 
-  // What happens at 100 % after the network is started. The server manager and the login scene replace
-  // the defaults: the default request opens the connection to the global server (which sends the list as
-  // soon as it stands) with the disconnect that follows marked as expected; the default login hand-off
-  // does nothing, so the loading screen stays at 100 %.
-  struct HandOffHooks {
-    std::function<void()> requestServerList;
-    std::function<void()> enterLogin;
-  };
-  static void setHandOffHooks(HandOffHooks hooks);
-  // The default server-list request.
-  static void connectForServerList();
+    // What happens at 100 % after the network is started. By default the server manager asks the gate for
+    // the list and the login scene with the login view replaces this scene; tests of the loading screen
+    // alone replace either step (an empty member keeps the default).
+    struct HandOffHooks {
+        std::function<void()> requestServerList;
+        std::function<void()> enterLogin;
+    };
+    static void setHandOffHooks(HandOffHooks hooks);
 
- private:
-  GUIProgressBar* m_progressBar = nullptr;
-  GUILabelFont* m_versionLabel = nullptr;
-  GUILabelFont* m_makerLabel = nullptr;
-  bool m_handedOver = false;
+private:
+    GUIProgressBar* m_progressBar = nullptr;
+    GUILabelFont* m_versionLabel = nullptr;
+    GUILabelFont* m_makerLabel = nullptr;
+    bool m_handedOver = false;
 };
