@@ -658,10 +658,16 @@ private:
 }  // namespace
 
 std::vector<std::string> artListFiles(const std::string& srcDir) {
+    // Every entry, links included: a list that leads out of the folder is reported when it is read,
+    // not skipped without a word.
     std::vector<std::string> out;
-    for (auto& f : listFiles(srcDir + "/art"))
-        if (f.find('/') == std::string::npos && endsWith(f, ".txt") && f != "artlist.txt")
-            out.push_back("art/" + f);
+    if (DIR* d = opendir((srcDir + "/art").c_str())) {
+        while (dirent* e = readdir(d)) {
+            const std::string f = e->d_name;
+            if (endsWith(f, ".txt") && f != "artlist.txt" && f[0] != '.') out.push_back("art/" + f);
+        }
+        closedir(d);
+    }
     std::sort(out.begin(), out.end());
     out.insert(out.begin(), "art/artlist.txt");
     return out;
