@@ -572,7 +572,7 @@ CExpCountView::CExpCountView() {
     m_table = GUITableView::create(0, engine::Size(800, 100), engine::Size(800, 500), nullptr);
     m_table->SetProcessForCellAtIndex(
         engine::CallFuncN::create(this, ENGINE_CALLFUNC_N(CExpCountView::_onFillCell)));
-    m_table->setPosition(win.width / 2 - 400, win.height / 2 + 20 - 250);
+    m_table->setPosition(win.width / 2, win.height / 2 + 20);
     m_table->setTouchEnable(false);
     addChild(m_table);
     m_ok = okButton(this, 60, engine::CallFuncN::create(this, ENGINE_CALLFUNC_N(CExpCountView::_onOk)));
