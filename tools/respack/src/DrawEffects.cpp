@@ -192,18 +192,25 @@ void quake(const Frame& f) {
 }
 
 void slash(const Frame& f) {
-    const double cx = f.w / 2, cy = f.h / 2, R = std::min(f.w, f.h) * 0.45;
-    const double a0 = -kPi * 0.9 + f.t * kPi * 0.7, a1 = a0 + kPi * 0.8;
-    cairo_new_path(f.cr);
-    cairo_arc(f.cr, cx, cy, R, a0, a1);
-    cairo_arc_negative(f.cr, cx + R * 0.18, cy + R * 0.1, R * 0.82, a1, a0);
-    cairo_close_path(f.cr);
-    linearH(f.cr, 0, f.w, withAlpha(f.colour, 0.1), withAlpha(kSnow, 0.95 * (1 - f.t * 0.6)));
-    cairo_fill(f.cr);
+    // A bright crescent sweeping round, with a fading trail behind it.
+    const double cx = f.w / 2, cy = f.h / 2, R = std::min(f.w, f.h) * 0.44;
+    const double head = -kPi * 0.85 + f.t * kPi * 1.1;
+    for (int i = 3; i >= 0; --i) {
+        const double a1 = head - i * 0.28, a0 = a1 - kPi * 0.45;
+        cairo_new_path(f.cr);
+        cairo_arc(f.cr, cx, cy, R, a0, a1);
+        cairo_arc_negative(f.cr, cx + R * 0.16, cy + R * 0.08, R * 0.8, a1, a0);
+        cairo_close_path(f.cr);
+        setSource(f.cr, i == 0 ? kSnow : lighter(f.colour, 0.3),
+                  (i == 0 ? 0.95 : 0.45 - i * 0.1) * (1 - f.t * 0.4));
+        cairo_fill(f.cr);
+    }
+    glowDisc(f.cr, cx + std::cos(head) * R, cy + std::sin(head) * R, R * 0.3, kSnow, 0.8);
 }
 
 void dagger(const Frame& f) {
-    const double cx = f.w / 2, cy = f.h / 2, d = std::min(f.w, f.h) * (0.3 - 0.25 * f.t), s = std::min(f.w, f.h);
+    const double cx = f.w / 2, cy = f.h / 2, d = std::min(f.w, f.h) * (0.3 - 0.25 * f.t),
+                 s = std::min(f.w, f.h);
     cairo_save(f.cr);
     cairo_translate(f.cr, cx - d, cy + d);
     cairo_rotate(f.cr, kPi / 4);
@@ -349,21 +356,26 @@ void victory(const Frame& f) {
 }
 
 void defeat(const Frame& f) {
-    const double cx = f.w / 2, cy = f.h / 2;
+    const double cx = f.w / 2, cy = f.h / 2 + f.t * f.h * 0.08;
     for (int i = 0; i < 5; ++i) {
-        const double r = std::min(f.w, f.h) * (0.2 + 0.12 * i) * (0.5 + f.t * 0.5);
-        ellipsePath(f.cr, cx + (i - 2) * f.w * 0.12, cy + std::sin(i + f.t * 3) * 6, r, r * 0.6);
-        setSource(f.cr, {60, 60, 70, 255}, 0.35 * (1 - f.t * 0.4));
+        const double r = std::min(f.w, f.h) * (0.2 + 0.12 * i) * (0.5 + f.t * 0.6);
+        ellipsePath(f.cr, cx + (i - 2) * f.w * (0.08 + 0.06 * f.t), cy + std::sin(i + f.t * 3) * 6, r,
+                    r * 0.6);
+        setSource(f.cr, {60, 60, 70, 255}, 0.4 * (1 - f.t * 0.4));
         cairo_fill(f.cr);
     }
-    // A cracked seal.
+    // A seal that cracks further each frame and sinks.
     const double s = std::min(f.w, f.h) * 0.32;
     ellipsePath(f.cr, cx, cy, s, s);
-    fillStroke(f.cr, {110, 110, 120, 255}, kInk, 2);
-    cairo_move_to(f.cr, cx - s * 0.2, cy - s);
-    cairo_line_to(f.cr, cx + s * 0.1, cy - s * 0.2);
-    cairo_line_to(f.cr, cx - s * 0.15, cy + s * 0.3);
-    cairo_line_to(f.cr, cx + s * 0.1 * (1 + f.t), cy + s);
+    fillStroke(f.cr, mix({130, 130, 140, 255}, {70, 70, 80, 255}, f.t), kInk, 2);
+    const double crack[][2] = {{-0.2, -1}, {0.1, -0.45}, {-0.15, 0.05}, {0.2, 0.5}, {0.05, 1}};
+    const int segments = 1 + static_cast<int>(std::lround(f.t * 3));
+    cairo_move_to(f.cr, cx + crack[0][0] * s, cy + crack[0][1] * s);
+    for (int i = 1; i <= segments; ++i) cairo_line_to(f.cr, cx + crack[i][0] * s, cy + crack[i][1] * s);
+    if (segments >= 3) {
+        cairo_move_to(f.cr, cx - 0.15 * s, cy + 0.05 * s);
+        cairo_line_to(f.cr, cx - 0.7 * s, cy + 0.3 * s);
+    }
     setSource(f.cr, kInk);
     cairo_set_line_width(f.cr, 2.5);
     cairo_stroke(f.cr);

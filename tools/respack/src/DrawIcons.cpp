@@ -268,7 +268,19 @@ void coin(cairo_t* cr, Rgba c, int) {
     cairo_fill(cr);
 }
 
-void diamond(cairo_t* cr, Rgba c, int v) { gem(cr, c, v); }
+// Diamonds: one, a pair, or a pile for bigger packs.
+void diamond(cairo_t* cr, Rgba c, int v) {
+    const int n = std::clamp(v, 1, 3);
+    static const double at[3][3][3] = {
+        {{0, 0, 1}}, {{-16, 8, 0.7}, {16, -6, 0.75}}, {{-20, 14, 0.6}, {20, 14, 0.6}, {0, -10, 0.7}}};
+    for (int i = 0; i < n; ++i) {
+        cairo_save(cr);
+        cairo_translate(cr, at[n - 1][i][0], at[n - 1][i][1]);
+        cairo_scale(cr, at[n - 1][i][2], at[n - 1][i][2]);
+        gem(cr, c, v);
+        cairo_restore(cr);
+    }
+}
 
 void potion(cairo_t* cr, Rgba liquid, int variant) {
     const double body = 26 + variant * 2;
@@ -692,7 +704,8 @@ void icon(Canvas& c, const PicSpec& p, Typesetter&) {
     const std::string glyph = p.opt("glyph").empty() ? glyphFromName(p.name) : p.opt("glyph");
     const bool framed = p.opt("frame") != "none";
     const int variant = std::clamp(intOpt(p, "variant", numberInName(p.name, 0, 1)), 1, 5);
-    const int quality = qualityOf(p, glyph == "crystal" ? variant - 1 : 1);
+    const bool tiered = glyph == "crystal" || glyph == "diamond";
+    const int quality = qualityOf(p, tiered ? variant - 1 : 1);
     const Rgba base = glyphs().count(glyph) ? glyphs().at(glyph).colour : kSteel;
     const Rgba colour = colourOr(p, tintFor(glyph, p.name, base));
     const double inset = framed ? qualityTile(c, quality, true) + std::min(c.width(), c.height()) * 0.06 : 0;

@@ -198,13 +198,16 @@ void worldMap(Canvas& c, const PicSpec& p, Typesetter&) {
         Rng rng(seed);
         for (int i = 0; i < 3; ++i) cities.push_back({W * (0.25 + 0.25 * i), H * rng.range(0.3, 0.7)});
     }
-    // Land where noise plus a pull towards the cities rises above the sea level.
+    // Land where the noise rises above the sea level.
     auto height = [&](double x, double y) {
         double e = fractalNoise(x / 260, y / 260, seed, 5) - 0.5;
         const double dx = (x / W - 0.5) * 2, dy = (y / H - 0.5) * 2;
         e -= 0.35 * (dx * dx + dy * dy);
-        for (const Point& q : cities)
-            e += 0.45 * std::exp(-(std::pow(x - q.x, 2) + std::pow(y - q.y, 2)) / 50000);
+        // Cities sit on open lowland: the height is drawn towards it around each of them.
+        for (const Point& q : cities) {
+            const double k = std::exp(-(std::pow(x - q.x, 2) + std::pow(y - q.y, 2)) / 40000);
+            e += (0.12 - e) * k;
+        }
         return e;
     };
     c.fillPixels([&](int x, int y) -> Rgba {
