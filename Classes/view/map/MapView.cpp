@@ -14,6 +14,8 @@
 #include "uicontroll/GUIButton.h"
 #include "uicontroll/GUIMessageBox.h"
 #include "uicontroll/TouchableSprite.h"
+#include "view/fight/FightUI.h"
+#include "view/game/FightScene.h"
 #include "view/main/ActionPurchase.h"
 #include "view/main/MainScene.h"
 #include "view/main/NavBar.h"
@@ -93,7 +95,9 @@ void CMapView::onEnter() {
     engine::Layer::onEnter();
     m_worldMap->setUpdatePlayerIcon();
     m_cityMap->setUpdatePlayerIcon();
-    CPublicDataManager::getHinstance()->m_isChallenge = false;
+    CPublicDataManager* publicData = CPublicDataManager::getHinstance();
+    publicData->m_isChallenge = false;
+    if (CFightScene* fight = publicData->getFightScene()) fight->setIsMonsterAsEnemy(true);
     const int open = openCity();
     m_worldMap->setOpenIndex(static_cast<unsigned int>(open));
     const int point = CPublicDataManager::openPointFor(open, questReached());
@@ -192,6 +196,8 @@ void CMapView::onTaskListItemTouched(engine::Node* taskNode) {
     const sTaskInfo* task = CTaskListView::getHinstance()->getSelectTaskInfo();
     if (task == nullptr) return;
     CGameLog("city:%d,point:%d,task:%d", m_currentCity, m_currentPoint, task->Quest_ID);
+    if (CFightScene* fight = CPublicDataManager::getHinstance()->getFightScene())
+        if (CFightUI* bar = fight->getFightUI()) bar->setTaskName(task->taskName);
     switch (checkTask(*task)) {
         case TaskCheck::kBadCost:
             // The table's cost is not a number: the task cannot be weighed against the points.
