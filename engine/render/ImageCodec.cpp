@@ -261,6 +261,24 @@ bool decodePvrCcz(const std::uint8_t* data, std::size_t len, RawImage& out, std:
     return true;
 }
 
+bool readPvrCczSize(const std::uint8_t* data, std::size_t len, int& width, int& height, std::string* error) {
+    PvrLayout l;
+    if (!data || len < 4 || std::memcmp(data, "CCZ!", 4) != 0) {
+        if (!parsePvrHeader(data, len, l, error)) return false;
+    } else {
+        std::uint32_t size = 0;
+        if (!cczHeader(data, len, size, error)) return false;
+        if (size < kPvrHeader) return fail(error, "not a PVR file");
+        Inflater z(data + 16, len - 16);
+        std::uint8_t header[kPvrHeader];
+        if (!z.read(header, kPvrHeader)) return fail(error, "corrupt CCZ data");
+        if (!parsePvrHeader(header, size, l, error)) return false;
+    }
+    width = static_cast<int>(l.width);
+    height = static_cast<int>(l.height);
+    return true;
+}
+
 void paintKeepingAlpha(std::uint8_t* rgba, std::size_t pixelCount, std::uint8_t r, std::uint8_t g,
                        std::uint8_t b) {
     for (std::uint8_t *p = rgba, *end = rgba + pixelCount * 4; p != end; p += 4) {

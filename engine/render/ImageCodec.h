@@ -58,6 +58,11 @@ bool decodePvr(const std::uint8_t* data, std::size_t len, RawImage& out, std::st
 // into the picture's pixels (no copy of the whole PVR file is made).
 bool decodePvrCcz(const std::uint8_t* data, std::size_t len, RawImage& out, std::string* error = nullptr);
 
+// The picture size of a ".pvr.ccz" (or bare PVR) file from its header alone (only the header is
+// inflated); false when the header is not one decodePvrCcz accepts.
+bool readPvrCczSize(const std::uint8_t* data, std::size_t len, int& width, int& height,
+                    std::string* error = nullptr);
+
 // Sets the colour of every pixel, alpha kept (text drawn in white, recoloured).
 void paintKeepingAlpha(std::uint8_t* rgba, std::size_t pixelCount, std::uint8_t r, std::uint8_t g,
                        std::uint8_t b);

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "engine/base/Log.h"
-#include "engine/platform/FileUtils.h"
 
 namespace engine {
 
@@ -91,6 +90,27 @@ Texture2D* Texture2D::createWithData(const std::uint8_t* data, std::size_t size,
     return t;
 }
 
+Texture2D* Texture2D::createFromFileBytes(std::vector<std::uint8_t> bytes, const std::string& nameHint,
+                                          std::string* error) {
+    const std::uint8_t* d = bytes.data();
+    const std::size_t n = bytes.size();
+    Texture2D* t = nullptr;
+    if (n >= 4 && (std::memcmp(d, "CCZ!", 4) == 0 || std::memcmp(d, "PVR\3", 4) == 0)) {
+        // Sheets: tens of megabytes once decoded, most not drawn for a while after they are loaded.
+        RawImage sized;
+        if (!readPvrCczSize(d, n, sized.width, sized.height, error)) return nullptr;
+        t = new Texture2D();
+        t->m_image = std::move(sized);
+        t->autorelease();
+    } else {
+        t = createWithData(d, n, nameHint, error);
+        if (!t) return nullptr;
+    }
+    t->m_path = nameHint;
+    t->m_encoded = std::move(bytes);
+    return t;
+}
+
 Texture2D::~Texture2D() {
     releaseBackend();
     if (m_grey) m_grey->release();
@@ -119,17 +139,15 @@ bool Texture2D::reloadPixels() {
         makeGrey(src.rgba.data(), src.rgba.size() / 4, img.rgba.data());
         m_greySource->dropPixelsIfUploaded();
     } else {
-        if (m_sourceFile.empty()) return false;
-        std::vector<unsigned char> bytes;
-        std::string why = "cannot read the file";
-        if (!FileUtils::getInstance()->getFileData(m_sourceFile, bytes) ||
-            !decodeImage(bytes.data(), bytes.size(), img, &why)) {
-            log("texture: cannot decode %s again: %s", m_sourceFile.c_str(), why.c_str());
+        if (m_encoded.empty()) return false;
+        std::string why;
+        if (!decodeImage(m_encoded.data(), m_encoded.size(), img, &why)) {
+            log("texture: cannot decode %s: %s", m_path.c_str(), why.c_str());
             return false;
         }
         if (img.width != m_image.width || img.height != m_image.height) {
-            // Frames were cut from the old size; a different picture would put them anywhere.
-            log("texture: %s changed its size since it was loaded", m_sourceFile.c_str());
+            log("texture: cannot decode %s: its pixels do not have the size its header gives",
+                m_path.c_str());
             return false;
         }
     }
@@ -153,13 +171,13 @@ bool Texture2D::isOpaque() {
 }
 
 void Texture2D::uploaded() {
-    if (m_sourceFile.empty() && !m_greySource) return;
+    if (m_encoded.empty() && !m_greySource) return;
     isOpaque();  // known before the pixels go
     dropPixelsIfUploaded();
 }
 
 void Texture2D::dropPixelsIfUploaded() {
-    if (m_sourceFile.empty() && !m_greySource) return;
+    if (m_encoded.empty() && !m_greySource) return;
     if (!m_slot.handle || m_slot.version != m_version) return;
     PixelBuffer().swap(m_image.rgba);
 }

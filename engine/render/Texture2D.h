@@ -1,11 +1,13 @@
 #pragma once
 // A picture in memory. A renderer uploads the pixels on first use and keeps its handle in the
-// texture's backend slot. Pictures read from a file drop their pixels once uploaded (the renderer
-// holds them then) and decode the file again when something needs them back: a grey copy, a hit
-// test, a renderer that lost its handles. Generated pictures (labels) always keep theirs.
+// texture's backend slot. Pictures read from a file keep the file's bytes, drop their pixels once
+// uploaded (the renderer holds them then) and decode the bytes again when something needs the
+// pixels back: a grey copy, a hit test, a renderer that lost its handles. Sprite sheets are decoded
+// only when first needed. Generated pictures (labels) always keep their pixels.
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
@@ -20,6 +22,11 @@ public:
     // Decodes PNG, JPEG (SDL2_image) or CCZ/PVR bytes; null (and a reason) when undecodable.
     static Texture2D* createWithData(const std::uint8_t* data, std::size_t size, const std::string& nameHint,
                                      std::string* error = nullptr);
+    // A picture of a file's bytes, kept to decode again. CCZ/PVR bytes are decoded when the
+    // pixels are first needed (their size comes from the header; a stream broken beyond it shows
+    // nothing then, with one log line). Null (and a reason) when undecodable.
+    static Texture2D* createFromFileBytes(std::vector<std::uint8_t> bytes, const std::string& nameHint,
+                                          std::string* error = nullptr);
     ~Texture2D() override;
 
     int getPixelsWide() const { return m_image.width; }
@@ -35,9 +42,7 @@ public:
     // made while the pixels are there; false before that.
     bool isOpaque();
 
-    // The file the picture can be decoded from again (full path); set by the texture cache.
-    void setSourceFile(const std::string& fullPath) { m_sourceFile = fullPath; }
-    // Called by a renderer once it holds the pixels: a picture with a source file lets them go.
+    // Called by a renderer once it holds the pixels: a picture from a file lets them go.
     void uploaded();
 
     // Same picture in grey (luminance 0.299 r + 0.587 g + 0.114 b, alpha kept); made once and kept.
@@ -79,7 +84,7 @@ private:
     bool m_isGrey = false;
     enum class Opacity : std::uint8_t { Unknown, Opaque, Translucent } m_opacity = Opacity::Unknown;
     bool m_reloadFailed = false;
-    std::string m_sourceFile;
+    std::vector<std::uint8_t> m_encoded;  // the file's bytes (pictures from files)
     std::uint32_t m_version = 1;
     BackendSlot m_slot;
     std::string m_path;

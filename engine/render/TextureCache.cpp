@@ -44,9 +44,8 @@ Texture2D* TextureCache::addImage(const std::string& filename, std::string* erro
     std::vector<unsigned char> bytes;
     if (!fu->getFileData(full, bytes) || bytes.empty()) return fail("cannot read " + filename);
     std::string why;
-    Texture2D* t = Texture2D::createWithData(bytes.data(), bytes.size(), filename, &why);
+    Texture2D* t = Texture2D::createFromFileBytes(std::move(bytes), filename, &why);
     if (!t) return fail("cannot decode " + filename + ": " + why);
-    t->setSourceFile(full);
     t->retain();
     m_textures[full] = t;
     return t;

@@ -308,6 +308,27 @@ TEST_F(DrawModeTest, LabelsArePaintedInTheirColourAndFollowChanges) {
     }
 }
 
+TEST_F(DrawModeTest, SheetsAreDecodedWhenFirstDrawnAndABrokenOneShowsNothing) {
+    std::vector<std::uint8_t> sheet = wrapCcz(encodePvr(solid(60, 60, kGreen), false));
+    ASSERT_TRUE(writeFile(dir() + "sheet.pvr.ccz", sheet));
+    sheet[sheet.size() - 2] ^= 0xff;  // the stream's check sum: only a whole decode sees it
+    ASSERT_TRUE(writeFile(dir() + "broken.pvr.ccz", sheet));
+    Sprite* good = Sprite::create("sheet.pvr.ccz");
+    Sprite* broken = Sprite::create("broken.pvr.ccz");
+    ASSERT_TRUE(good && broken);
+    EXPECT_FALSE(good->getTexture()->hasPixels()) << "not decoded before it is needed";
+    EXPECT_EQ(good->getContentSize().width, 60) << "its size known from the header";
+    good->setPosition(100, 320);
+    broken->setPosition(200, 320);
+    scene->addChild(good);
+    scene->addChild(broken);
+    redraw();
+    redraw();
+    expectAt("sheet decoded when drawn", 100, 320, kGreen);
+    expectAt("broken sheet", 200, 320, kBack);
+    EXPECT_EQ(logsContaining("cannot decode broken.pvr.ccz"), 1u);
+}
+
 TEST_F(DrawModeTest, PicturesFromFilesLetTheirPixelsGoAndDecodeAgainWhenNeeded) {
     Sprite* normal = Sprite::create("green.png");
     normal->setPosition(100, 320);
@@ -340,14 +361,11 @@ TEST_F(DrawModeTest, PicturesFromFilesLetTheirPixelsGoAndDecodeAgainWhenNeeded) 
     redraw();
     EXPECT_TRUE(label->getTexture()->hasPixels());
 
-    // The file gone: nothing to draw, one line, no crash.
+    // The file's bytes are kept: its removal changes nothing.
     ASSERT_EQ(std::remove((dir() + "green.png").c_str()), 0);
     TextureCache::getInstance()->releaseBackendHandles();
-    logs.clear();
     redraw();
-    redraw();
-    expectAt("file gone", 100, 320, kBack);
-    EXPECT_EQ(logsContaining("cannot decode"), 1u);
+    expectAt("drawn again from the kept bytes", 100, 320, kGreen);
 }
 
 }  // namespace
