@@ -1,5 +1,7 @@
 // Loading each table from the package (file loader, mask, parse, records) against tinyxml2's parse of the
-// same unmasked bytes alone; once with the sample content and once with ten times as many rows.
+// same unmasked bytes alone; once with the sample content and once with ten times as many rows. The last
+// table printed gives each load over reading and parsing its file (bench_res_tables --benchmark_filter=
+// 'Load|ReadParse' for that alone).
 #include <benchmark/benchmark.h>
 #include <ftw.h>
 #include <tinyxml2.h>
@@ -9,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -168,6 +171,50 @@ void BM_ParseWalk(benchmark::State& st, size_t kind, bool ten) {
   st.SetLabel(ten ? "x10" : "sample");
 }
 
+// What a table load is measured against: the table loader's read (search-path lookup, read, decode
+// hook) and tinyxml2's parse of the bytes read.
+void BM_ReadParse(benchmark::State& st, size_t kind, bool ten) {
+  const TableKind& k = kinds()[kind];
+  useRoot(ten ? g_scaledRoot : std::string(GAME_PACKAGE_DIR) + "/");
+  std::string data;
+  for (auto _ : st) {
+    resconfig::readFile(k.file, data);
+    tinyxml2::XMLDocument doc;
+    doc.Parse(data.data(), data.size());
+    benchmark::DoNotOptimize(doc.RootElement());
+  }
+  st.SetLabel(ten ? "x10" : "sample");
+}
+
+// Prints the runs as usual and then each table's load time over its read-and-parse time.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    // With repetitions the median stands for the benchmark.
+    for (const Run& r : runs) {
+      if (r.error_occurred) continue;
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+        m_times[r.run_name.str()] = r.GetAdjustedRealTime();
+      else if (r.run_type == Run::RT_Iteration && !m_times.count(r.run_name.str()))
+        m_times[r.run_name.str()] = r.GetAdjustedRealTime();
+    }
+  }
+  void printRatios() const {
+    std::printf("\n%-32s %10s %10s %8s\n", "table", "load", "read+parse", "ratio");
+    for (const auto& [name, t] : m_times) {
+      if (name.rfind("Load/", 0) != 0) continue;
+      const std::string rest = name.substr(5);
+      auto base = m_times.find("ReadParse/" + rest);
+      if (base == m_times.end() || base->second <= 0) continue;
+      std::printf("%-32s %10.1f %10.1f %8.2f\n", rest.c_str(), t, base->second, t / base->second);
+    }
+  }
+
+ private:
+  std::map<std::string, double> m_times;
+};
+
 // The file loader alone: search-path lookup, read, decode hook.
 void BM_ReadOnly(benchmark::State& st, size_t kind, bool ten) {
   const TableKind& k = kinds()[kind];
@@ -198,10 +245,14 @@ int main(int argc, char** argv) {
           ->Unit(benchmark::kMicrosecond);
       benchmark::RegisterBenchmark(("ReadOnly/" + suffix).c_str(), BM_ReadOnly, i, ten)
           ->Unit(benchmark::kMicrosecond);
+      benchmark::RegisterBenchmark(("ReadParse/" + suffix).c_str(), BM_ReadParse, i, ten)
+          ->Unit(benchmark::kMicrosecond);
     }
   }
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.printRatios();
   benchmark::Shutdown();
   nftw(g_scaledRoot.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
   return 0;

@@ -42,17 +42,19 @@ const char* kCities = R"(<map>
 TEST_F(Tables, StringLookupsAndLaterRowsWin) {
   CStringConfig t;
   load(t, "config/string.xml", R"(<root>
+    <string key="zz" value="early"/>
     <string key="hello" value="Hello"/>
     <string key="dup" value="first"/><string key="dup" value="second"/>
     <string key="novalue"/>
     <string key="fmt2" value="Spend %d gems for %d points"/>
     <string key="pct" value="Updating %d%%"/>
     <string key="evil" value="%s%n"/>
+    <string key="zz" value="late"/>
   </root>)");
   struct Case {
     const char* key;
     const char* text;
-  } cases[] = {{"hello", "Hello"}, {"dup", "second"}, {"novalue", ""}, {"absent", "absent"}, {"", ""}};
+  } cases[] = {{"hello", "Hello"}, {"dup", "second"}, {"zz", "late"}, {"novalue", ""}, {"absent", "absent"}, {"", ""}};
   for (const auto& c : cases) EXPECT_EQ(t[c.key], c.text) << c.key;
 
   struct Fmt {
