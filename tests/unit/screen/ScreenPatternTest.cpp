@@ -38,6 +38,12 @@ public:
 
 class ScreenPatternTest : public ScreenTest {
 protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        // The game's own owners registered at start-up: these tests register their own on a fresh registry.
+        delete CGameMsgHandlerManager::m_this;
+    }
+
     // Connected to the game server through the seam, past loading.
     void connectToGame() {
         ASSERT_TRUE(finishLoading());
