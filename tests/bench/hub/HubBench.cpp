@@ -20,11 +20,13 @@
 #include "ProtoClient.h"
 #include "engine/scene/Director.h"
 #include "host/desktop/PaymentNotice.h"
+#include "uicontroll/GUIButton.h"
 #include "view/Waiting.h"
 #include "view/login/LoginScene.h"
 #include "view/login/LoginView.h"
 #include "view/main/LoginAward.h"
 #include "view/main/MainScene.h"
+#include "view/map/MapLayer.h"
 #include "view/map/MapView.h"
 
 namespace {
@@ -128,7 +130,11 @@ int main(int argc, char** argv) {
     // A finger drags the world map back and forth across the screen, one step a frame.
     engine::Director* director = engine::Director::getInstance();
     const int stroke = 60;
+    engine::ScrollView* scroll = CMapView::getHinstance()->getWorldMap()->getScrollView();
+    float leftmost = scroll->getContentOffset().x, rightmost = leftmost;
     const Times drag = frameTimes(client, frames, [&](int i) {
+        leftmost = std::min(leftmost, scroll->getContentOffset().x);
+        rightmost = std::max(rightmost, scroll->getContentOffset().x);
         const int phase = i % stroke;
         const float x = 200.f + 8.f * static_cast<float>(phase < stroke / 2 ? phase : stroke - phase);
         if (phase == 0)
@@ -143,7 +149,9 @@ int main(int argc, char** argv) {
                 static_cast<double>(peakKb) / 1024.0);
     std::printf("bench_hub: home page frame: median %.3f ms, p99 %.3f ms (%d frames)\n", home.median,
                 home.p99, frames);
-    std::printf("bench_hub: world map dragged frame: median %.3f ms, p99 %.3f ms (%d frames)\n", drag.median,
-                drag.p99, frames);
+    std::printf(
+        "bench_hub: world map dragged frame: median %.3f ms, p99 %.3f ms (%d frames, the map moved over %.0f "
+        "points)\n",
+        drag.median, drag.p99, frames, rightmost - leftmost);
     return 0;
 }
