@@ -14,6 +14,7 @@
 #include "uicontroll/GUIButton.h"
 #include "uicontroll/GUIMessageBox.h"
 #include "uicontroll/TouchableSprite.h"
+#include "view/fight/FightPrepare.h"
 #include "view/fight/FightUI.h"
 #include "view/game/FightScene.h"
 #include "view/main/ActionPurchase.h"
@@ -223,6 +224,7 @@ void CMapView::onTaskListItemTouched(engine::Node* taskNode) {
 
 void CMapView::openFightPrepare(const sTaskInfo& task) {
     CGameLog("open fight prepare quest:%d scene:%s", task.Quest_ID, task.Battle_Scenes_ID.c_str());
+    CFightPrepare::open(task.Quest_ID, task.Battle_Scenes_ID);
 }
 
 void CMapView::_onReturnBtn(engine::Node*) {

@@ -26,6 +26,7 @@
 #include "view/login/LoginScene.h"
 #include "view/login/LoginView.h"
 #include "view/characters/IconContainer.h"
+#include "view/fight/FightPrepare.h"
 #include "view/main/ActionPurchase.h"
 #include "view/main/LoginAward.h"
 #include "view/main/MainScene.h"
@@ -314,6 +315,10 @@ TEST_F(HubE2E, TheWorldMapLeadsToATaskListAndTheTeamIsCheckedBeforeTheQuest) {
     chooseFirstTask();
     EXPECT_TRUE(boxTitles().empty());
     EXPECT_TRUE(game->logContains("open fight prepare quest:70324"));
+    ASSERT_TRUE(wait([] { return running(CFightPrepare::m_this); }));
+    EXPECT_EQ(CFightPrepare::m_this->m_questId, kFirstQuest);
+    game->step(30);
+    shot("4-fight-prepare");
 }
 
 }  // namespace

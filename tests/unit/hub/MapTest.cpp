@@ -3,6 +3,7 @@
 #include "HubFixture.h"
 #include "data/PublicDataManager.h"
 #include "uicontroll/TouchableSprite.h"
+#include "view/fight/FightPrepare.h"
 #include "view/main/ActionPurchase.h"
 #include "view/main/NavBar.h"
 #include "view/map/MapLayer.h"
@@ -217,4 +218,8 @@ TEST_F(MapTest, TheChosenTaskOpensThePurchaseOrTheTeamBoxOrThePreparation) {
     EXPECT_TRUE(boxTitles().empty());
     EXPECT_TRUE(client().logContains("city:1,point:80001,task:70324"));
     EXPECT_TRUE(client().logContains("open fight prepare quest:70324"));
+    client().step(2);
+    ASSERT_NE(CFightPrepare::m_this, nullptr);
+    EXPECT_EQ(engine::Director::getInstance()->getRunningScene(), CFightPrepare::m_this);
+    EXPECT_EQ(CFightPrepare::m_this->m_questId, 70324);
 }
