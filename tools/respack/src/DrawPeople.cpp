@@ -233,6 +233,48 @@ void bust(cairo_t* cr, const Looks& l) {
     outlined(cr, darker(l.skin, 0.1), 2.5);
 }
 
+// A robe from the neck down to `length` below the face's centre, with sleeves and a belt.
+void robe(cairo_t* cr, const Looks& l, double length) {
+    const double foot = length - 2;
+    cairo_move_to(cr, -14, 34);
+    cairo_curve_to(cr, -46, 42, -52, 70, -50, 110);
+    cairo_line_to(cr, -58, foot);
+    cairo_line_to(cr, 58, foot);
+    cairo_line_to(cr, 50, 110);
+    cairo_curve_to(cr, 52, 70, 46, 42, 14, 34);
+    cairo_close_path(cr);
+    gradientOutlined(cr, l.clothes, 34, foot);
+    // Folds.
+    for (int i = -1; i <= 1; ++i) {
+        cairo_move_to(cr, i * 18, 120);
+        cairo_line_to(cr, i * 24, foot - 4);
+    }
+    setSource(cr, darker(l.clothes, 0.35), 0.6);
+    cairo_set_line_width(cr, 2.5);
+    cairo_stroke(cr);
+    // Sleeves meeting in front, hands together.
+    for (int side = -1; side <= 1; side += 2) {
+        cairo_move_to(cr, side * 40, 52);
+        cairo_curve_to(cr, side * 54, 90, side * 30, 112, side * 6, 108);
+        cairo_line_to(cr, side * 4, 94);
+        cairo_curve_to(cr, side * 22, 94, side * 30, 80, side * 28, 60);
+        cairo_close_path(cr);
+        gradientOutlined(cr, darker(l.clothes, 0.12), 52, 112);
+    }
+    ellipsePath(cr, 0, 104, 10, 8);
+    outlined(cr, l.skin, 2.5);
+    cairo_rectangle(cr, -44, 124, 88, 9);
+    outlined(cr, l.accent, 2.5);
+    cairo_move_to(cr, -12, 36);
+    cairo_line_to(cr, 0, 58);
+    cairo_line_to(cr, 12, 36);
+    setSource(cr, l.accent);
+    cairo_set_line_width(cr, 4);
+    cairo_stroke(cr);
+    cairo_rectangle(cr, -8, 26, 16, 12);
+    outlined(cr, darker(l.skin, 0.1), 2.5);
+}
+
 struct Person {
     int id;
     Looks looks;
@@ -271,7 +313,18 @@ void portrait(Canvas& c, const PicSpec& p, Typesetter&) {
             cairo_fill(cr);
         }
     }
-    // Head and shoulders fill the picture's width; tall pictures get the bust lower down.
+    if (!backdrop && h > w * 1.15) {
+        // A standing figure: head high, a long robe to the foot of the picture.
+        const double s = w / 130.0;
+        cairo_save(cr);
+        cairo_translate(cr, w / 2, 40 * s + 2);
+        cairo_scale(cr, s, s);
+        robe(cr, who.looks, (h - 40 * s - 2) / s);
+        face(cr, who.looks);
+        cairo_restore(cr);
+        return;
+    }
+    // Head and shoulders fill the picture's width.
     const double s = std::min(w / 100.0, h / 120.0) * (backdrop ? 0.95 : 1.0);
     cairo_save(cr);
     if (backdrop) {
