@@ -49,6 +49,15 @@ std::uint64_t seedOf(const PicSpec& pic) {
     return hashText(pic.name);
 }
 
+Rgba tierMetal(int tier) {
+    static const Rgba m[] = {{140, 112, 80, 255},
+                             {150, 154, 160, 255},
+                             {200, 208, 220, 255},
+                             {110, 150, 220, 255},
+                             {210, 70, 50, 255}};
+    return m[std::clamp(tier, 1, 5) - 1];
+}
+
 Rgba forState(Rgba c, const std::string& state) {
     if (state == "disabled") {
         const double l = luminance(c);

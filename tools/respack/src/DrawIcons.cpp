@@ -33,16 +33,6 @@ void shine(cairo_t* cr, double x, double y, double r) {
     cairo_fill(cr);
 }
 
-// Metal of equipment tiers 1..5: worn, iron, steel, runed, dragon.
-Rgba metal(int tier) {
-    static const Rgba m[] = {{140, 112, 80, 255},
-                             {150, 154, 160, 255},
-                             {200, 208, 220, 255},
-                             {110, 150, 220, 255},
-                             {210, 70, 50, 255}};
-    return m[std::clamp(tier, 1, 5) - 1];
-}
-
 void sword(cairo_t* cr, Rgba blade, int variant) {
     const double len = 62 + variant * 3, width = 9 + variant;
     cairo_save(cr);
@@ -739,7 +729,7 @@ void equip(Canvas& c, const PicSpec& p, Typesetter&) {
             glyph = jewels[tier - 1];
             break;
     }
-    Rgba colour = metal(tier);
+    Rgba colour = tierMetal(tier);
     if (type == 4) colour = tier >= 4 ? kEmber : tier == 3 ? kSky : kLeaf;
     const double inset = qualityTile(c, quality, true) + std::min(c.width(), c.height()) * 0.06;
     drawGlyph(c, glyph, colourOr(p, colour), tier, inset);

@@ -31,6 +31,9 @@ std::uint64_t seedOf(const PicSpec& pic);
 // The digits in a picture's name as a number ("role_12_3.png" -> 12 with index 0, 3 with index 1).
 int numberInName(const std::string& name, int index, int fallback);
 
+// Metal of equipment tiers 1..5: worn, iron, steel, runed, dragon (icons and body parts alike).
+Rgba tierMetal(int tier);
+
 // Greys a colour for a disabled state, darkens it for a pressed one.
 Rgba forState(Rgba c, const std::string& state);
 

@@ -612,14 +612,6 @@ void monster(Canvas& c, const PicSpec& p, Typesetter&) {
 
 // Equipment numbers: 20001 the plain body; 2TPPN: T the type digit (1 weapon, 2 helmet, 3 chest, 4 pants),
 // N the tier 1..5.
-Rgba tierMetal(int tier) {
-    static const Rgba m[] = {{140, 112, 80, 255},
-                             {150, 154, 160, 255},
-                             {200, 208, 220, 255},
-                             {110, 150, 220, 255},
-                             {210, 70, 50, 255}};
-    return m[std::clamp(tier, 1, 5) - 1];
-}
 
 struct PartLook {
     Rgba main, trim;
@@ -631,6 +623,15 @@ PartLook partLook(int number) {
     const int tier = std::clamp(number % 100, 1, 5);
     PartLook l{tierMetal(tier), tier >= 4 ? kGold : darker(tierMetal(tier), 0.35), tier};
     return l;
+}
+
+// A shape wider at the top than at the foot (torso, hips), as the current path.
+void taper(cairo_t* cr, double w, double top, double foot, double topInset, double footInset) {
+    cairo_move_to(cr, topInset, top);
+    cairo_line_to(cr, w - topInset, top);
+    cairo_line_to(cr, w - footInset, foot);
+    cairo_line_to(cr, footInset, foot);
+    cairo_close_path(cr);
 }
 
 void limb(cairo_t* cr, double w, double h, Rgba top, Rgba bottom, double split) {
@@ -747,11 +748,7 @@ void body(Canvas& c, const PicSpec& p, Typesetter&) {
         }
         case 5: {  // torso
             const Rgba m = look.tier ? look.main : Rgba{200, 180, 140, 255};
-            cairo_move_to(cr, 2, 6);
-            cairo_line_to(cr, w - 2, 6);
-            cairo_line_to(cr, w - 6, h - 2);
-            cairo_line_to(cr, 6, h - 2);
-            cairo_close_path(cr);
+            taper(cr, w, 6, h - 2, 2, 6);
             linearH(cr, 0, w, lighter(m, 0.25), darker(m, 0.25));
             cairo_fill_preserve(cr);
             setSource(cr, kInk);
@@ -814,13 +811,8 @@ void body(Canvas& c, const PicSpec& p, Typesetter&) {
             weaponPart(cr, w, h, number);
             break;
         case 9: {  // hips
-            const Rgba m = look.tier ? look.main : Rgba{110, 80, 55, 255};
-            cairo_move_to(cr, 2, 2);
-            cairo_line_to(cr, w - 2, 2);
-            cairo_line_to(cr, w - 5, h - 2);
-            cairo_line_to(cr, 5, h - 2);
-            cairo_close_path(cr);
-            gradientOutlined(cr, m, 0, h, 1.2);
+            taper(cr, w, 2, h - 2, 2, 5);
+            gradientOutlined(cr, look.tier ? look.main : Rgba{110, 80, 55, 255}, 0, h, 1.2);
             break;
         }
         case 7:
