@@ -58,6 +58,8 @@ int main(int argc, char** argv) {
     } else {
       std::fprintf(stderr, "script: %zu commands played\n", run.executed);
     }
+  } else if (!o.replay.empty()) {
+    status = app.runReplay();
   } else {
     status = app.runFrames();
   }

@@ -25,6 +25,7 @@
 #include "host/bridge/NativeEntry.h"
 #include "host/desktop/KeyFile.h"
 #include "host/desktop/Overlay.h"
+#include "view/fight/FightReplay.h"
 
 #ifndef GAME_DEFAULT_PACKAGE_DIR
 #define GAME_DEFAULT_PACKAGE_DIR ""
@@ -235,6 +236,34 @@ void ClientApp::step(long frames) {
 int ClientApp::runFrames() {
   while (!finished()) step(setup_.options.frames >= 0 ? setup_.options.frames : 1 << 20);
   return 0;
+}
+
+int ClientApp::runReplay() {
+  net_protocol::G2CQuest answer;
+  std::string error;
+  if (!CFightReplay::load(setup_.options.replay, answer, &error)) {
+    std::fprintf(stderr, "client: --replay: %s\n", error.c_str());
+    return 1;
+  }
+  for (long guard = 0; !CFightReplay::isReady() && !finished() && guard < kReplayStartFrames; ++guard) step(1);
+  if (!CFightReplay::isReady()) {
+    std::fprintf(stderr, "client: --replay: the game did not finish loading\n");
+    return 1;
+  }
+  CFightReplay::play(answer);
+  const std::string& shots = setup_.options.screenshots;
+  for (long frame = 0; !CFightReplay::isOver() && !finished() && frame < kReplayMaxFrames; ++frame) {
+    step(1);
+    if (!shots.empty() && frame % 60 == 30) {
+      char name[32];
+      std::snprintf(name, sizeof name, "/replay-%03ld.png", frame / 60);
+      saveScreenshot(shots + name);
+    }
+  }
+  const bool over = CFightReplay::isOver();
+  if (!over) std::fprintf(stderr, "client: --replay: the battle did not end\n");
+  if (!setup_.options.headless) runFrames();
+  return over ? 0 : 1;
 }
 
 bool ClientApp::saveScreenshot(const std::string& path) { return backend_ && backend_->saveScreenshot(path); }

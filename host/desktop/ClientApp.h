@@ -25,6 +25,9 @@ class Overlay;
 class ClientApp {
  public:
   static constexpr float kHeadlessFrame = 1.0f / 60.0f;
+  // A replay waits this long for the loading screen and plays at most this long (frames).
+  static constexpr long kReplayStartFrames = 60 * 60;
+  static constexpr long kReplayMaxFrames = 60 * 60 * 30;
 
   struct Setup {
     ClientOptions options;
@@ -54,6 +57,10 @@ class ClientApp {
 
   // Runs frames until the frame limit, the game's end or the window's closing. Returns the exit status.
   int runFrames();
+  // Plays the replay file of the options: 0 once its end animation ran, 1 when it could not be read
+  // or did not end within the frame limit. With a screenshot folder, one picture a second of battle
+  // ("replay-NNN.png"). In a window the game goes on running until the window is closed.
+  int runReplay();
 
   // Saves the last frame as PNG at `path`.
   bool saveScreenshot(const std::string& path);

@@ -107,6 +107,9 @@ OptionsResult parseClientOptions(const std::vector<std::string>& args) {
     } else if (name == "--script") {
       if (!takeValue() || value.empty()) return fail("--script needs a file");
       o.script = value;
+    } else if (name == "--replay") {
+      if (!takeValue() || value.empty()) return fail("--replay needs a file");
+      o.replay = value;
     } else if (name == "--screenshots") {
       if (!takeValue() || value.empty()) return fail("--screenshots needs a folder");
       o.screenshots = value;
@@ -209,6 +212,8 @@ std::string clientUsage(const std::string& program) {
          "                          (frames, tap-label, tap-picture, tap, type, back, screenshot, wait-label,\n"
          "                          wait-picture, wait-log, expect-log, scan-code; see tests/support/README.md);\n"
          "                          the client exits when it ends, with status 1 if a command failed\n"
+         "  --replay FILE           play a recorded quest answer (the body of a 6300601, as devserver\n"
+         "                          --record-quest writes it) without a server; headless, exits at its end\n"
          "  --screenshots DIR       folder for the script's screenshots and the final frame (final.png)\n"
          "  --size WxH              window size in pixels, reported as the screen size (default 960x640)\n"
          "\n"

@@ -14,6 +14,7 @@ struct ClientOptions {
   bool headless = false;
   bool help = false;
   std::string script;        // input script played after start-up (empty: none)
+  std::string replay;        // recorded quest answer played without a server (empty: none)
   std::string screenshots;   // folder for screenshots (empty: none are written)
   long frames = -1;          // frames to run before exiting (-1: until the game ends or the window closes)
   std::string writable;      // the engine's writable folder (empty: default under XDG_DATA_HOME)

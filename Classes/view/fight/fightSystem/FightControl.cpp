@@ -301,7 +301,11 @@ void CFightControl::resumeQuest(const G2CGetQuest& quest) {
         CNetRequest::afterReply(pushFight);
     } else if (state >= kQuestStateBattle1Start && state <= kQuestStateBattle3Start) {
         if (const sTaskInfo* task = CTaskConfig::getHinstance()->getTaskById(questId)) {
-            if (fight->getFightUI() != nullptr) fight->getFightUI()->setTaskName(task->taskName);
+            if (CFightUI* bar = fight->getFightUI()) {
+                bar->setTaskName(task->taskName);
+                bar->setTotalWave(3);
+                bar->setCurrentWave((state + 1) / 2);
+            }
             fight->setMapImage(task->loopImagId, 3, task->Battle_Scenes_ID);
         }
         const int next = quest.next_quest_state();
