@@ -24,6 +24,8 @@
 #include "view/login/RoleCreate.h"
 #include "view/login/ServerCellItem.h"
 #include "view/login/ServerListView.h"
+#include "view/main/MainScene.h"
+#include "view/main/NavBar.h"
 
 namespace {
 constexpr float kPanelWidth = 300;
@@ -107,7 +109,13 @@ void CLoginView::onEnterTransitionDidFinish() {
     if (settings::hasRestorableAccount()) setCurrentID(settings::getUsername(), settings::getPassword());
 }
 
-void CLoginView::onExit() { engine::Layer::onExit(); }
+void CLoginView::onExit() {
+    engine::Layer::onExit();
+    // The hub's bar is ready on its first entry by the time the main scene shows. Not while the director
+    // lets go of every scene at the end: nothing would show it.
+    if (engine::Director::getInstance()->getRunningScene() == nullptr) return;
+    CNavBar::getHinstance()->setSelected(kHomeView);
+}
 
 void CLoginView::_onServerListGetSuccess(engine::Node* sender) {
     const settings::LastServer last = settings::getLastServer();

@@ -34,7 +34,9 @@ public:
     void _onSdkLoginSuccess(engine::Node* sender);
     void onConnectOk();
 
+    // Restores a remembered account.
     void onEnterTransitionDidFinish() override;
+    // Makes the hub's navigation bar with its first entry selected.
     void onExit() override;
 
     GUILabelFont* getServerNameLabel() const { return m_serverName; }

@@ -15,6 +15,7 @@
 #include "view/login/ServerManager.h"
 #include "view/main/HomeView.h"
 #include "view/main/MainScene.h"
+#include "view/main/NavBar.h"
 
 namespace {
 
@@ -177,6 +178,9 @@ TEST_F(LoginViewTest, ALoginWithARoleEntersTheGameAndRemembersTheServer) {
 TEST_F(LoginViewTest, ALoginWithoutARoleGoesToRoleCreationOnly) {
     ASSERT_TRUE(reachRoleCreation());
     EXPECT_EQ(CLoginScene::getHinstance()->getCurrentView(), CRoleCreate::m_this);
+    // The login view has left the stage: the hub's bar waits with its first entry chosen.
+    ASSERT_NE(CNavBar::m_this, nullptr);
+    EXPECT_EQ(CNavBar::m_this->getCurrentSelect(), kHomeView);
     client().step(10);
     EXPECT_FALSE(server().hasSent(kMsgC2PEnterGame));
     EXPECT_EQ(engine::Director::getInstance()->getRunningScene(), CLoginScene::m_this);
