@@ -50,6 +50,12 @@ class PublicDataTest : public ShellTest {
   }
 };
 
+TEST_F(PublicDataTest, WithoutAFactoryThereIsNoFightScene) {
+  // The battle code installs its factory when it is linked in; without one the slot stays empty.
+  CPublicDataManager::setFightSceneFactory({});
+  EXPECT_EQ(CPublicDataManager::getHinstance()->getFightScene(), nullptr);
+}
+
 TEST_F(PublicDataTest, ConstructionOpensTheLogReadsTheVersionAndFillsTheFormations) {
   engine::FileUtils::getInstance()->setDecodeHook(uncryptoFile);
   putPackage("ver.txt", "1.0.3#7");
@@ -58,7 +64,6 @@ TEST_F(PublicDataTest, ConstructionOpensTheLogReadsTheVersionAndFillsTheFormatio
   EXPECT_FLOAT_EQ(data->m_speedFactor, 1.f);
   EXPECT_FALSE(data->m_isChallenge);
   EXPECT_FALSE(data->isExpectedDisconnect());
-  EXPECT_EQ(data->getFightScene(), nullptr);  // no factory yet
   ASSERT_EQ(data->getMyTeamMemberPos().size(), 5u);
   EXPECT_EQ(data->getMyTeamMemberPos()[2], engine::Point(190, -40));
   EXPECT_EQ(data->getEnemyTeamMemberPos()[4], engine::Point(350, -5));
