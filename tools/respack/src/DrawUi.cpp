@@ -302,7 +302,7 @@ void slider(Canvas& c, const PicSpec& p, Typesetter&) {
         const double in = std::clamp(h / 6, 1.0, 3.0);
         const Rgba col = colourOr(p, kSky);
         roundRect(cr, in, in, w - 2 * in, h - 2 * in, r - in);
-        linearV(cr, in, h - in, lighter(col, 0.35), darker(col, 0.2));
+        linearV3(cr, in, h - in, lighter(col, 0.35), col, darker(col, 0.2));
         cairo_fill(cr);
         roundRect(cr, in + 1, in + 0.5, w - 2 * in - 2, (h - 2 * in) * 0.45, r - in);
         setSource(cr, {255, 255, 255, 255}, 0.28);
@@ -334,7 +334,7 @@ void bar(Canvas& c, const PicSpec& p, Typesetter&) {
     }
     const Rgba col = colourOr(p, kLeaf);
     roundRect(cr, rim, rim, w - 2 * rim, h - 2 * rim, std::max(1.0, r - rim));
-    linearV(cr, rim, h - rim, lighter(col, 0.3), darker(col, 0.25));
+    linearV3(cr, rim, h - rim, lighter(col, 0.3), col, darker(col, 0.25));
     cairo_fill(cr);
     if (h - 2 * rim >= 4) {
         roundRect(cr, rim + 1, rim + 0.5, w - 2 * rim - 2, (h - 2 * rim) * 0.42, std::max(1.0, r - rim));

@@ -219,6 +219,16 @@ void linearV(cairo_t* cr, double y0, double y1, Rgba top, Rgba bottom) {
     setPattern(cr, cairo_pattern_create_linear(0, y0, 0, y1), top, bottom);
 }
 
+void linearV3(cairo_t* cr, double y0, double y1, Rgba top, Rgba middle, Rgba bottom) {
+    cairo_pattern_t* p = cairo_pattern_create_linear(0, y0, 0, y1);
+    const Rgba stops[] = {top, middle, bottom};
+    for (int i = 0; i < 3; ++i)
+        cairo_pattern_add_color_stop_rgba(p, i * 0.5, stops[i].r / 255.0, stops[i].g / 255.0,
+                                          stops[i].b / 255.0, stops[i].a / 255.0);
+    cairo_set_source(cr, p);
+    cairo_pattern_destroy(p);
+}
+
 void linearH(cairo_t* cr, double x0, double x1, Rgba left, Rgba right) {
     setPattern(cr, cairo_pattern_create_linear(x0, 0, x1, 0), left, right);
 }

@@ -96,6 +96,8 @@ void starPath(cairo_t* cr, double cx, double cy, double outer, double inner, int
 void ellipsePath(cairo_t* cr, double cx, double cy, double rx, double ry);
 // Vertical and radial gradients as the current source.
 void linearV(cairo_t* cr, double y0, double y1, Rgba top, Rgba bottom);
+// Top to bottom through `middle` at half way: the declared colour shows at the middle of a bar.
+void linearV3(cairo_t* cr, double y0, double y1, Rgba top, Rgba middle, Rgba bottom);
 void linearH(cairo_t* cr, double x0, double x1, Rgba left, Rgba right);
 void radial(cairo_t* cr, double cx, double cy, double r, Rgba inner, Rgba outer);
 // A soft shadow of a rounded rectangle (a few widening translucent layers), offset down.
