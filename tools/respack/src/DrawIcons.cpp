@@ -581,6 +581,21 @@ void trophy(cairo_t* cr, Rgba c, int) {
     cairo_fill(cr);
 }
 
+void tomb(cairo_t* cr, Rgba c, int) {
+    cairo_move_to(cr, -30, 40);
+    cairo_line_to(cr, -30, -18);
+    cairo_arc(cr, 0, -18, 30, kPi, 2 * kPi);
+    cairo_line_to(cr, 30, 40);
+    cairo_close_path(cr);
+    shape(cr, c);
+    cairo_rectangle(cr, -4, -30, 8, 34);
+    cairo_rectangle(cr, -16, -20, 32, 8);
+    setSource(cr, darker(c, 0.45));
+    cairo_fill(cr);
+    ellipsePath(cr, 0, 44, 46, 8);
+    shape(cr, kLeaf, 3);
+}
+
 void people(cairo_t* cr, Rgba c, int) {
     for (int i = -1; i <= 1; ++i) {
         const double x = i * 24, y = i == 0 ? -6 : 4, s = i == 0 ? 1.15 : 0.95;
@@ -637,6 +652,7 @@ const std::map<std::string, Glyph>& glyphs() {
         {"gear", {gear, kSteel}},
         {"trophy", {trophy, kGold}},
         {"people", {people, kSky}},
+        {"tomb", {tomb, kSteel}},
     };
     return g;
 }
