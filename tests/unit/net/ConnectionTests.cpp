@@ -110,8 +110,10 @@ TEST_F(Connection, SendReceiveAndDispatchInOrderInOnePass) {
     EXPECT_EQ(code, kMsgC2GEnterWorld);
     EXPECT_TRUE(body.empty());
 
-    const std::string burst =
-        peer.frameMsg(kMsgP2CLogin, loginWithRole("Ann")) + peer.frame(kMsgP2CEnterGame) + peer.frame(kMsgG2CEnterWorld);
+    // One frame after the other: each advances the writer's serial, and the operands of + have no order.
+    std::string burst = peer.frameMsg(kMsgP2CLogin, loginWithRole("Ann"));
+    burst += peer.frame(kMsgP2CEnterGame);
+    burst += peer.frame(kMsgG2CEnterWorld);
     ASSERT_TRUE(peer.sendRaw(burst));
     ASSERT_TRUE(waitForBuffered(burst.size()));
     step();
@@ -152,8 +154,10 @@ TEST_P(CloseFromHandler, EndsThePassAndStopsTheDispatcher) {
     Recorder rec;
     connectTo(peer);
     rec.action = [] { NetServer::Close(); };
-    const std::string burst =
-        peer.frameMsg(kMsgP2CLogin, loginWithRole("Bo")) + peer.frame(kMsgP2CEnterGame) + peer.frame(kMsgG2CEnterWorld);
+    // One frame after the other: each advances the writer's serial, and the operands of + have no order.
+    std::string burst = peer.frameMsg(kMsgP2CLogin, loginWithRole("Bo"));
+    burst += peer.frame(kMsgP2CEnterGame);
+    burst += peer.frame(kMsgG2CEnterWorld);
     ASSERT_TRUE(peer.sendRaw(burst));
     ASSERT_TRUE(waitForBuffered(burst.size()));
     step();
