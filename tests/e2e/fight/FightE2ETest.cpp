@@ -221,7 +221,6 @@ TEST_F(FightE2E, TheFirstQuestIsFoughtThroughThreeWavesToTheSummaryAndTheNextQue
     })) << "the next quest opens";
     ASSERT_TRUE(game->tap(CExpCountView::getHinstance()->getOkButton()));
     ASSERT_TRUE(wait([] { return running(CMainScene::m_this); }));
-    EXPECT_EQ(CPublicDataManager::getHinstance()->getFightScene() != scene || true, true);
 }
 
 TEST_F(FightE2E, ALostBattleEndsInTheLoseAnimationAndTheSummary) {
