@@ -117,6 +117,9 @@ void BM_BusyBattleFrame(benchmark::State& state) {
         const double s = std::chrono::duration<double>(t1 - t0).count();
         state.SetIterationTime(s);
         ms.push_back(s * 1000);
+        // FIGHT_BENCH_SHOT=FILE saves one of the measured frames, to see what was drawn.
+        if (frame == 600 && std::getenv("FIGHT_BENCH_SHOT") != nullptr)
+            g_app->saveScreenshot(std::getenv("FIGHT_BENCH_SHOT"));
     }
     std::sort(ms.begin(), ms.end());
     if (!ms.empty()) {
