@@ -403,7 +403,7 @@ bool CExpNodeItem::initItem() {
     expTitle->setPosition(740, 32);
     addChild(expTitle);
     m_exp = GUIKeyValueLabel::create((*CStringConfig::getHinstance())["manjijingyan"], "0");
-    m_exp->setPosition(560, 32);
+    m_exp->setPosition(420, 28);  // left of the "EXP" picture, clear of the name
     addChild(m_exp);
     m_bar = GUIProgressBar::create("expBar2.png", "expBar1.png");
     m_bar->setPosition(480, 3);
