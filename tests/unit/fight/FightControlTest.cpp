@@ -10,6 +10,7 @@
 #include "uicontroll/GUIButton.h"
 #include "uicontroll/GUIMessageBox.h"
 #include "uicontroll/TouchableSprite.h"
+#include "view/NetRequest.h"
 #include "view/fight/CountView.h"
 #include "view/fight/FightUI.h"
 #include "view/fight/MapControl.h"
@@ -281,4 +282,40 @@ TEST_F(FightTest, ReleasingTheSceneLeavesNoCallbackIntoIt) {
     // A late answer finds a fresh scene, not the old one.
     answer(sampleWave(0, net_protocol::kQuestStateBattle1End));
     client().step(10 * kFramesPerSecond);
+}
+
+TEST_F(FightTest, AQuestFoundInProgressReopensItsFightItsArrowOrItsSummary) {
+    struct Case {
+        int current, next;
+        bool fightRuns, arrow, requested, summary;
+    } cases[] = {
+        {net_protocol::kQuestStateInvalid, net_protocol::kQuestStateBattle1Start, true, false, true, false},
+        {net_protocol::kQuestStateBattle1Start, net_protocol::kQuestStateBattle1End, true, false, true,
+         false},
+        {net_protocol::kQuestStateBattle1End, net_protocol::kQuestStateBattle2Start, true, true, false,
+         false},
+        {net_protocol::kQuestStateSummaryStart, net_protocol::kQuestStateSummaryEnd, false, false, false,
+         true},
+        {net_protocol::kQuestStateSummaryEnd, net_protocol::kQuestStateInvalid, false, false, false, false},
+    };
+    engine::Director* director = engine::Director::getInstance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.current);
+        server().clearSent();
+        net_protocol::G2CGetQuest quest = CPlayerDataManager::getHinstance()->getTaskState();
+        quest.set_current_quest_state(static_cast<net_protocol::EQuestState>(c.current));
+        quest.set_next_quest_state(static_cast<net_protocol::EQuestState>(c.next));
+        server().reply(kMsgG2CGetQuest, quest);
+        client().step(3);
+        CFightScene* fight = dynamic_cast<CFightScene*>(director->getRunningScene());
+        EXPECT_EQ(fight != nullptr, c.fightRuns);
+        if (fight != nullptr) EXPECT_EQ(fight->getArrow()->isVisible(), c.arrow);
+        EXPECT_EQ(server().hasSent(kMsgC2GQuest), c.requested);
+        EXPECT_EQ(dynamic_cast<CCountScene*>(director->getRunningScene()) != nullptr, c.summary);
+        while (director->getSceneCount() > 1) {
+            director->popScene();
+            client().step(2);
+        }
+        CNetRequest::reset();
+    }
 }

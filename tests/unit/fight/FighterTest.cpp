@@ -126,6 +126,13 @@ TEST_F(FighterTest, ACharacterIsDressedFromItsTemplateAndEquipment) {
     EXPECT_EQ(player->getBoneTexture(kBodyPart2), "");
 }
 
+TEST_F(FighterTest, AnEmptySlotShowsTheBareFigure) {
+    CPlayer* player = place(CPlayer::create(), 100, 100);
+    player->changeEquip(kEquipChest, 20101);
+    player->updateShow(nullptr);
+    EXPECT_EQ(player->getBoneTexture(kBodyPart5), "bodypart/5/5_20001.png");
+}
+
 TEST_F(FighterTest, ACharacterReportsTheEndOfItsMovements) {
     CPlayer* player = place(CPlayer::create(), 100, 100);
     int ends = 0;

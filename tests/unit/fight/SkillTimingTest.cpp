@@ -9,6 +9,7 @@
 
 #include "BattleBuilder.h"
 #include "ScreenFixture.h"
+#include "engine/base/MessageBox.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "res/ResConfig.h"
@@ -173,6 +174,12 @@ TEST_F(SkillTest, WavesFireEveryIntervalAfterTheExecuterAndOnlyTheLastHitEndsThe
     EXPECT_NEAR(seconds(start, endFrame), 0.5 + 0.9 + 0.2 + 0.2, 3 * kFrame);
     client().step(5 * 60);
     EXPECT_EQ(ends, 1);
+    // The test effect's frames do not exist: logged once per name, never a box in the battle.
+    EXPECT_TRUE(engine::getMessageBoxes().empty());
+    int reported = 0;
+    for (const std::string& line : client().log())
+        reported += line.find("effect frame none_1.png missing") != std::string::npos;
+    EXPECT_EQ(reported, 1);
 }
 
 TEST_F(SkillTest, HitsLandAsTheFlightPatternSays) {
