@@ -24,6 +24,7 @@
 #include "engine/scene/Director.h"
 #include "host/bridge/NativeEntry.h"
 #include "host/desktop/KeyFile.h"
+#include "host/desktop/LoginDialogInput.h"
 #include "host/desktop/Overlay.h"
 #include "view/fight/FightReplay.h"
 
@@ -71,6 +72,7 @@ ClientApp::ClientApp(Setup setup) : setup_(std::move(setup)), stopPrompt_(std::m
 ClientApp::~ClientApp() {
   *stopPrompt_ = true;
   engine::Director* d = engine::Director::getInstance();
+  dialogInput_.reset();  // routes into the host's dialog
   // The host goes first: its worker is joined, so nothing posts to the engine afterwards.
   host_.reset();
   if (started_) {
@@ -179,6 +181,10 @@ bool ClientApp::start(std::string* error) {
     overlay_ = std::make_unique<Overlay>(director->getRenderer(), *host_);
     director->setRenderer(overlay_.get());
   }
+  if (!o.headless && config.loginDialog) {
+    dialogInput_ = std::make_unique<LoginDialogInput>(host_->loginDialog());
+    dialogInput_->attach();
+  }
   started_ = true;
 
   // The game starts as on the phone: the library is loaded, then the first surface arrives.
@@ -211,6 +217,7 @@ void ClientApp::step(long frames) {
       d->stepFrame(kHeadlessFrame);
     } else {
       // Real time: events first, then wait for the frame's turn. A long stall does not jump the game.
+      if (dialogInput_) dialogInput_->syncTextInput();
       if (backend_ && !backend_->pollEvents()) {
         windowClosed_ = true;
         break;

@@ -20,6 +20,7 @@ class Backend;
 
 namespace host::desktop {
 
+class LoginDialogInput;
 class Overlay;
 
 class ClientApp {
@@ -82,6 +83,7 @@ class ClientApp {
   std::unique_ptr<DesktopHost> host_;
   std::unique_ptr<engine::Backend> backend_;
   std::unique_ptr<Overlay> overlay_;
+  std::unique_ptr<LoginDialogInput> dialogInput_;  // window only: the login dialog's share of the input
   std::shared_ptr<std::atomic<bool>> stopPrompt_;
   mutable std::mutex logMutex_;
   std::vector<std::string> log_;

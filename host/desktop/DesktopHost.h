@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/bridge/JniTypes.h"
+#include "host/desktop/LoginDialog.h"
 #include "host/desktop/PaymentNotice.h"
 #include "host/desktop/SafeDelete.h"
 #include "host/desktop/Worker.h"
@@ -23,132 +24,141 @@
 namespace host::desktop {
 
 struct DesktopConfig {
-  int screenWidth = 960;
-  int screenHeight = 640;
-  // Data roots: deletion happens only inside these.
-  std::string writableRoot;
-  std::string externalStorage;  // empty: the device has no external storage
+    int screenWidth = 960;
+    int screenHeight = 640;
+    // Data roots: deletion happens only inside these.
+    std::string writableRoot;
+    std::string externalStorage;  // empty: the device has no external storage
 
-  // Channel login: the account the login dialog "enters".
-  std::string memberId = "10001";
-  bool loginFails = false;
-  // The user centre reports an account switch; afterwards the login dialog enters `switchMemberId`
-  // (empty: the same account again).
-  bool userCenterSwitches = true;
-  std::string switchMemberId;
+    // Channel login: the account the login dialog "enters".
+    std::string memberId = "10001";
+    bool loginFails = false;
+    // A person at a window types the account into the host's login dialog (pre-filled with the account
+    // kept in `lastAccountFile`, else `memberId`) instead of the dialog entering `memberId` at once.
+    bool loginDialog = false;
+    std::string lastAccountFile;  // empty: the account used is not remembered
+    // The user centre reports an account switch; afterwards the login dialog enters `switchMemberId`
+    // (empty: the same account again).
+    bool userCenterSwitches = true;
+    std::string switchMemberId;
 
-  bool paymentSucceeds = true;
-  NoticeEndpoint paymentNotice;  // port 0: no server to notify (the payment still succeeds)
+    bool paymentSucceeds = true;
+    NoticeEndpoint paymentNotice;  // port 0: no server to notify (the payment still succeeds)
 
-  bool locationAvailable = true;
-  double latitude = 31.2304;
-  double longitude = 121.4737;
-  std::string locationError = "location service unavailable";
+    bool locationAvailable = true;
+    double latitude = 31.2304;
+    double longitude = 121.4737;
+    std::string locationError = "location service unavailable";
 
-  // The scanner returns this code; when empty it asks `promptScanCode` (if set), else it returns nothing.
-  std::string scanCode;
+    // The scanner returns this code; when empty it asks `promptScanCode` (if set), else it returns nothing.
+    std::string scanCode;
 
-  // Development overrides of the deployment settings, offered through host::gateAddress() & co.
-  std::string gateAddress;  // empty: deployment value
-  int gatePort = 0;         // 0: deployment value
-  std::string updateUrl;    // empty: deployment value
+    // Development overrides of the deployment settings, offered through host::gateAddress() & co.
+    std::string gateAddress;  // empty: deployment value
+    int gatePort = 0;         // 0: deployment value
+    std::string updateUrl;    // empty: deployment value
 };
 
 struct DesktopHooks {
-  // Runs a function on the engine thread (the engine's main-thread post queue). Required.
-  std::function<void(std::function<void()>)> postToEngine;
-  // A login token for the member; std::nullopt when none can be made. Default: makeDevLoginToken.
-  std::function<std::optional<std::string>(const std::string& memberId)> makeLoginToken;
-  // Reports a completed purchase to the server; default: sendPaymentNotice.
-  std::function<bool(const NoticeEndpoint&, const PaymentNotice&, std::string* error)> notifyPayment;
-  // Host log lines (default: standard error). Never given a token or a key.
-  std::function<void(const std::string&)> log;
-  // Asks the user for a scanned code (called on the worker thread); std::nullopt: cancelled.
-  std::function<std::optional<std::string>()> promptScanCode;
+    // Runs a function on the engine thread (the engine's main-thread post queue). Required.
+    std::function<void(std::function<void()>)> postToEngine;
+    // A login token for the member; std::nullopt when none can be made. Default: makeDevLoginToken.
+    std::function<std::optional<std::string>(const std::string& memberId)> makeLoginToken;
+    // Reports a completed purchase to the server; default: sendPaymentNotice.
+    std::function<bool(const NoticeEndpoint&, const PaymentNotice&, std::string* error)> notifyPayment;
+    // Host log lines (default: standard error). Never given a token or a key.
+    std::function<void(const std::string&)> log;
+    // Asks the user for a scanned code (called on the worker thread); std::nullopt: cancelled.
+    std::function<std::optional<std::string>()> promptScanCode;
 };
 
 struct WebViewState {
-  bool visible = false;
-  int x = 0, y = 0, width = 0, height = 0;
-  std::string url;
+    bool visible = false;
+    int x = 0, y = 0, width = 0, height = 0;
+    std::string url;
 };
 
 struct Toast {
-  std::string text;
-  float remaining = 0;  // seconds left on screen
+    std::string text;
+    float remaining = 0;  // seconds left on screen
 };
 
 class DesktopHost {
- public:
-  static constexpr float kToastSeconds = 3.0f;
+public:
+    static constexpr float kToastSeconds = 3.0f;
 
-  DesktopHost(DesktopConfig config, DesktopHooks hooks);
-  ~DesktopHost();  // uninstalls and joins the worker
-  DesktopHost(const DesktopHost&) = delete;
-  DesktopHost& operator=(const DesktopHost&) = delete;
+    DesktopHost(DesktopConfig config, DesktopHooks hooks);
+    ~DesktopHost();  // uninstalls and joins the worker
+    DesktopHost(const DesktopHost&) = delete;
+    DesktopHost& operator=(const DesktopHost&) = delete;
 
-  // Registers every stand-in in host::HostMethods::instance() (replacing what is there).
-  void install();
-  void uninstall();
+    // Registers every stand-in in host::HostMethods::instance() (replacing what is there).
+    void install();
+    void uninstall();
 
-  // The window size the host reports as the screen size.
-  void setScreenSize(int width, int height);
-  // Changes the code the next scan returns (scripts and tests).
-  void setScanCode(const std::string& code);
-  void setPaymentSucceeds(bool ok);
-  void setLocation(double latitude, double longitude);
-  void setLocationAvailable(bool available);
+    // The window size the host reports as the screen size.
+    void setScreenSize(int width, int height);
+    // Changes the code the next scan returns (scripts and tests).
+    void setScanCode(const std::string& code);
+    void setPaymentSucceeds(bool ok);
+    void setLocation(double latitude, double longitude);
+    void setLocationAvailable(bool available);
 
-  WebViewState webView() const;
-  std::vector<Toast> toasts() const;
-  // Ages the toasts by `dt` seconds (the overlay calls it each frame); expired ones go.
-  void advance(float dt);
+    WebViewState webView() const;
+    std::vector<Toast> toasts() const;
+    // Ages the toasts by `dt` seconds (the overlay calls it each frame); expired ones go.
+    void advance(float dt);
 
-  // Every line the host logged, oldest first.
-  std::vector<std::string> logLines() const;
-  // Waits until the worker has nothing queued or running (bounded).
-  bool waitIdle(std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
+    // Every line the host logged, oldest first.
+    std::vector<std::string> logLines() const;
+    // Waits until the worker has nothing queued or running (bounded).
+    bool waitIdle(std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
 
-  const DesktopConfig& config() const { return config_; }
-  std::string currentMemberId() const;
+    const DesktopConfig& config() const { return config_; }
+    std::string currentMemberId() const;
+    // Open while a person is asked for the account (engine thread only).
+    LoginDialog& loginDialog() { return loginDialog_; }
 
-  // The running activity object and the environment handed to the native callbacks.
-  static JObject* activity();
-  static JniEnv* env();
+    // The running activity object and the environment handed to the native callbacks.
+    static JObject* activity();
+    static JniEnv* env();
 
- private:
-  void logLine(const std::string& line);
-  void registerAll();
+private:
+    void logLine(const std::string& line);
+    void registerAll();
+    void loginDialogClosed(const std::optional<std::string>& account);
+    void enterAccount(const std::string& member);
 
-  // Host methods.
-  void showLoginDialog();
-  void showUserCenter();
-  void paymentForItem(const std::string& name, float price, const std::string& extra);
-  void requestLocation();
-  void starScanView();
-  void showAlert(const std::string& text);
-  void openUrl();
-  void displayWebView(int x, int y, int w, int h);
-  void updateURL(const std::string& url);
-  void removeWebView();
-  void deleteFiles(const std::string& path);
+    // Host methods.
+    void showLoginDialog();
+    void showUserCenter();
+    void paymentForItem(const std::string& name, float price, const std::string& extra);
+    void requestLocation();
+    void starScanView();
+    void showAlert(const std::string& text);
+    void openUrl();
+    void displayWebView(int x, int y, int w, int h);
+    void updateURL(const std::string& url);
+    void removeWebView();
+    void deleteFiles(const std::string& path);
 
-  DesktopConfig config_;
-  DesktopHooks hooks_;
-  std::atomic<int> screenWidth_, screenHeight_;
-  mutable std::mutex mutex_;
-  std::string memberId_;
-  std::string scanCode_;
-  bool paymentSucceeds_;
-  double latitude_, longitude_;
-  bool locationAvailable_;
-  WebViewState webView_;
-  std::vector<Toast> toasts_;
-  std::vector<std::string> log_;
-  std::uint64_t orderSeq_ = 0;
-  bool installed_ = false;
-  // Destroyed first (declared last): its pending tasks still see the members above.
-  std::unique_ptr<Worker> worker_;
+    DesktopConfig config_;
+    DesktopHooks hooks_;
+    std::atomic<int> screenWidth_, screenHeight_;
+    mutable std::mutex mutex_;
+    std::string memberId_;
+    std::string scanCode_;
+    bool paymentSucceeds_;
+    double latitude_, longitude_;
+    bool locationAvailable_;
+    WebViewState webView_;
+    std::vector<Toast> toasts_;
+    std::vector<std::string> log_;
+    std::uint64_t orderSeq_ = 0;
+    bool installed_ = false;
+    LoginDialog loginDialog_;
+    // Destroyed first (declared last): its pending tasks still see the members above.
+    std::unique_ptr<Worker> worker_;
 };
 
 }  // namespace host::desktop

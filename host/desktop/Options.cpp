@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "deployment/Deployment.h"
+#include "host/desktop/LoginDialog.h"
 
 namespace host::desktop {
 
@@ -77,6 +78,7 @@ OptionsResult parseClientOptions(const std::vector<std::string>& args) {
     return res;
   };
   bool noticeGiven = false;
+  bool accountGiven = false;
   for (size_t i = 0; i < args.size(); ++i) {
     std::string name = args[i];
     std::string value;
@@ -150,6 +152,7 @@ OptionsResult parseClientOptions(const std::vector<std::string>& args) {
     } else if (name == "--account") {
       if (!takeValue() || !isDecimalId(value)) return fail("--account needs a decimal member id");
       o.host.memberId = value;
+      accountGiven = true;
     } else if (name == "--switch-account") {
       if (!takeValue() || !isDecimalId(value)) return fail("--switch-account needs a decimal member id");
       o.host.switchMemberId = value;
@@ -193,6 +196,9 @@ OptionsResult parseClientOptions(const std::vector<std::string>& args) {
     o.host.paymentNotice.address = o.host.gateAddress.empty() ? deployment::kGlobalServerIp : o.host.gateAddress;
     o.host.paymentNotice.port = static_cast<std::uint16_t>(deployment::kGameServerPort + 1);
   }
+  // A person at a window is asked for the account; scripts, replays and headless runs enter it.
+  o.host.loginDialog = !o.headless && !accountGiven && o.script.empty() && o.replay.empty();
+  if (o.host.loginDialog) o.host.lastAccountFile = lastAccountPath();
   res.ok = true;
   return res;
 }
@@ -232,7 +238,10 @@ std::string clientUsage(const std::string& program) {
          "\n"
          "Host stand-ins:\n"
          "  --account ID            member id the channel login enters (default 10001); its token is signed\n"
-         "                          with the development secret in ${XDG_CONFIG_HOME:-~/.config}/cardgame/dev-secret\n"
+         "                          with the development secret in ${XDG_CONFIG_HOME:-~/.config}/cardgame/dev-secret.\n"
+         "                          Without it, in a window (no --script, no --replay), the login opens a dialog:\n"
+         "                          type the id (pre-filled with the last one, kept in\n"
+         "                          ${XDG_CONFIG_HOME:-~/.config}/cardgame/last-account), Enter logs in, Escape cancels\n"
          "  --switch-account ID     account the login enters after the user centre switched accounts\n"
          "  --login-fails           the channel login reports an error\n"
          "  --payment ok|error      outcome of every payment (default ok)\n"
