@@ -235,6 +235,30 @@ void CFightScene::setIsMonsterAsEnemy(bool monsters) {
 
 bool CFightScene::isEndShown() const { return m_endNode->isVisible(); }
 
+namespace {
+// What both sides take from the server's fighter record.
+void fill(IGameObject* f, const G2CBattleCharData& d) {
+    f->setVisible(true);
+    f->m_isMyself = d.myself();
+    f->m_pos = d.pos();
+    f->setName(d.name());
+    f->m_level = d.level();
+    f->setMaxHp(d.hp());
+    f->setcurrentHp(d.hp());
+    f->m_attackId = d.attack_id();
+    f->m_skillId = d.skill_id();
+    f->m_isCharacter = d.char_or_monster();
+    f->m_templateId = d.char_or_monster_template_id();
+}
+void dress(CPlayer* p, const G2CBattleCharData& d) {
+    p->m_helmetId = d.helmet_template_id();
+    p->m_chestId = d.chest_template_id();
+    p->m_pantsId = d.pants_template_id();
+    p->m_weaponId = d.weapon_template_id();
+    p->doWaiting();
+}
+}  // namespace
+
 void CFightScene::initObject(const G2CBattleCharData& d) {
     if (d.pos() < 0 || d.pos() >= kSlots) {
         CGameLog("FightScene::initObject pos %d out of range, fighter skipped", d.pos());
@@ -246,23 +270,9 @@ void CFightScene::initObject(const G2CBattleCharData& d) {
             assertion("player!=null", __LINE__);
             return;
         }
-        player->setTag(d.has_char_id() ? d.char_id() : player->getTag());
-        player->setVisible(true);
-        player->m_isMyself = true;
-        player->m_pos = d.pos();
-        player->setName(d.name());
-        player->m_level = d.level();
-        player->setMaxHp(d.hp());
-        player->setcurrentHp(d.hp());
-        player->m_attackId = d.attack_id();
-        player->m_skillId = d.skill_id();
-        player->m_isCharacter = d.char_or_monster();
-        player->m_templateId = d.char_or_monster_template_id();
-        player->m_helmetId = d.helmet_template_id();
-        player->m_chestId = d.chest_template_id();
-        player->m_pantsId = d.pants_template_id();
-        player->m_weaponId = d.weapon_template_id();
-        player->doWaiting();
+        if (d.has_char_id()) player->setTag(d.char_id());
+        fill(player, d);
+        dress(player, d);
         CGameLog("FightScene::initObject  player-> pos:(%d) maxHp:(%d) ", d.pos(), d.hp());
         return;
     }
@@ -271,17 +281,7 @@ void CFightScene::initObject(const G2CBattleCharData& d) {
         assertion("monster!=null", __LINE__);
         return;
     }
-    enemy->setVisible(true);
-    enemy->m_isMyself = false;
-    enemy->m_pos = d.pos();
-    enemy->setName(d.name());
-    enemy->setMaxHp(d.hp());
-    enemy->setcurrentHp(d.hp());
-    enemy->m_level = d.level();
-    enemy->m_attackId = d.attack_id();
-    enemy->m_skillId = d.skill_id();
-    enemy->m_isCharacter = d.char_or_monster();
-    enemy->m_templateId = d.char_or_monster_template_id();
+    fill(enemy, d);
     if (auto* monster = dynamic_cast<CStaticObject*>(enemy)) monster->restoreImage();
     enemy->updateShow();
     if (d.char_or_monster()) {
@@ -289,11 +289,7 @@ void CFightScene::initObject(const G2CBattleCharData& d) {
         if (player == nullptr) {
             assertion("curPlayer!=nullptr", __LINE__);
         } else {
-            player->m_helmetId = d.helmet_template_id();
-            player->m_chestId = d.chest_template_id();
-            player->m_pantsId = d.pants_template_id();
-            player->m_weaponId = d.weapon_template_id();
-            player->doWaiting();
+            dress(player, d);
         }
     }
     CGameLog("FightScene::initObject monster-> pos:(%d) maxHp:(%d) ", d.pos(), d.hp());

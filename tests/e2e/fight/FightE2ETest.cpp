@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "FightE2E.h"
 #include "Harness.h"
 #include "NP_Client.pb.h"
 #include "Net/MsgCodes.h"
@@ -67,20 +68,7 @@ protected:
     // A role made through the protocol, so that the game logs straight in.
     void createRole() {
         e2e::ProtoClient c;
-        ASSERT_TRUE(c.connect(dev->gamePort()));
-        C2PLoginVostrik msg;
-        msg.set_member_id(member);
-        msg.set_token(host::desktop::makeDevLoginToken(std::to_string(member)).value_or(""));
-        c.send(kMsgC2PLoginVostrik, msg);
-        P2CLogin answer;
-        ASSERT_TRUE(c.expect(kMsgP2CLogin, &answer));
-        C2PCreateRole create;
-        create.set_name("Fighter");
-        create.set_type(kRoleTypeDefMale);
-        c.send(kMsgC2PCreateRole, create);
-        P2CCreateRole made;
-        ASSERT_TRUE(c.expect(kMsgP2CCreateRole, &made));
-        ASSERT_EQ(made.result(), 0);
+        fighte2e::createRole(c, dev->gamePort(), member, "Fighter");
     }
     // Changes the role in the server's database (between logins).
     void sql(const std::string& statement) {

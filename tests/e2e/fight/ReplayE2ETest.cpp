@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "FightE2E.h"
 #include "Harness.h"
 #include "NP_Client.pb.h"
 #include "Net/MsgCodes.h"
@@ -52,19 +53,7 @@ protected:
     // The first battle of the first quest, answered by the server and recorded by it.
     fs::path recordFirstBattle() {
         e2e::ProtoClient c;
-        EXPECT_TRUE(c.connect(dev->gamePort()));
-        C2PLoginVostrik login;
-        login.set_member_id(61001);
-        login.set_token(host::desktop::makeDevLoginToken("61001").value_or(""));
-        c.send(kMsgC2PLoginVostrik, login);
-        P2CLogin answer;
-        EXPECT_TRUE(c.expect(kMsgP2CLogin, &answer));
-        C2PCreateRole create;
-        create.set_name("Replayer");
-        create.set_type(kRoleTypeDefMale);
-        c.send(kMsgC2PCreateRole, create);
-        P2CCreateRole made;
-        EXPECT_TRUE(c.expect(kMsgP2CCreateRole, &made));
+        const P2CCreateRole made = fighte2e::createRole(c, dev->gamePort(), 61001, "Replayer");
         C2PEnterGame enter;
         enter.set_role_id(made.role().role_id());
         c.send(kMsgC2PEnterGame, enter);
