@@ -10,6 +10,7 @@
 #include "uicontroll/GUIButton.h"
 #include "uicontroll/GUIMessageBox.h"
 #include "uicontroll/TouchableSprite.h"
+#include "res/ResConfig.h"
 #include "view/NetRequest.h"
 #include "view/fight/CountView.h"
 #include "view/fight/FightUI.h"
@@ -176,6 +177,17 @@ INSTANTIATE_TEST_SUITE_P(
                       a->mutable_team_action(0)->mutable_char_action(0)->set_hp_change(-100000);
                       for (int i = 0; i < 3; ++i)
                           a->add_team_action()->add_char_action()->CopyFrom(a->team_action(0).char_action(0));
+                  },
+                  ""},
+        StallCase{
+            "AnActionStrategyOutsideOneToFour",
+            [](G2CQuest&) { CSkillConfig::getHinstance()->getSkillById(kStrike)->ActionStrategy = "7"; },
+            "ActionStrategy 7 has no movement"},
+        StallCase{"AnEffectRepeatedForEverWithANegativePlayTime",
+                  [](G2CQuest&) {
+                      sEffectInfo* arrow = CEffectConfig::getHinstance()->getEffectById(11002);
+                      arrow->repet = "0";
+                      arrow->PlayTime = -1;
                   },
                   ""},
         StallCase{"BattleIdOutOfRange", [](G2CQuest& q) { q.mutable_battle()->set_battle_id(5); },
