@@ -209,9 +209,8 @@ void CArmatureConfig::Loading() {
 
 void CStringConfig::Loading() {
     m_map.clear();
-    // The rows are sorted first and the map is then built in order, each entry appended at its end:
-    // the file lists keys in no order, and searching the map for every row cost more than the parse.
-    std::vector<std::pair<std::string, std::string>> rows;
+    // Looked up by key only, never walked in order: a hash map costs one hash per row, where an ordered
+    // map (or sorting the rows first) cost more than the parse itself. Of equal keys the last row wins.
     forEachRow(m_loadingFile, "root", "string", __LINE__, [&](XMLElement* e) {
         const char* keyText = nullptr;
         const char* value = nullptr;
@@ -221,15 +220,8 @@ void CStringConfig::Loading() {
             else if (std::strcmp(a->Name(), "value") == 0)
                 value = a->Value();
         }
-        rows.emplace_back(keyText ? keyText : "", value ? value : "");
+        m_map.insert_or_assign(keyText ? keyText : "", value ? value : "");
     });
-    // Stable: of rows with the same key the file's last one wins.
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (i + 1 < rows.size() && rows[i + 1].first == rows[i].first) continue;
-        m_map.emplace_hint(m_map.end(), std::move(rows[i].first), std::move(rows[i].second));
-    }
 }
 
 std::string CStringConfig::operator[](const std::string& key) const {

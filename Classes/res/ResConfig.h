@@ -7,6 +7,7 @@
 #include <list>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Singleton.h"
@@ -356,7 +357,8 @@ class CStringConfig : public ILoadingInterface, public CSingleton<CStringConfig>
   // The text for `key`; the key itself when the table has no such key.
   std::string operator[](const std::string& key) const;
   bool has(const std::string& key) const { return m_map.count(key) > 0; }
-  const std::map<std::string, std::string>& getMap() const { return m_map; }
+  using Map = std::unordered_map<std::string, std::string>;
+  const Map& getMap() const { return m_map; }
 
   // The text for `key` when it is safe to use as a printf format with the given conversions, one letter
   // each in order (e.g. "dd" for two ints, "s" for one text, "" for none; "%%" is always allowed);
@@ -366,7 +368,7 @@ class CStringConfig : public ILoadingInterface, public CSingleton<CStringConfig>
   static std::string conversionsOf(const std::string& format);
 
  private:
-  std::map<std::string, std::string> m_map;
+  Map m_map;
 };
 
 class CItemConfig : public ILoadingInterface,

@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PlayerDataTest, TheLeaderPositionTextIsFormattedOnlyWhenItsConversionIsTheNumber) {
     // Other contents of the text than the shipped table's (the table object is not const; only its getter
     // is).
-    auto& map = const_cast<std::map<std::string, std::string>&>(CStringConfig::getHinstance()->getMap());
+    auto& map = const_cast<CStringConfig::Map&>(CStringConfig::getHinstance()->getMap());
     G2CUpdateTeam reply;
     reply.set_result(5);
 
