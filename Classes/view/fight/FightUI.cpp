@@ -103,7 +103,12 @@ bool CFightUI::init() {
     return true;
 }
 
-void CFightUI::setTaskName(const std::string& name) { m_task->updateData(name); }
+void CFightUI::setTaskName(const std::string& name) {
+    m_task->updateData(name);
+    // A long name is narrowed to its plate rather than running off the screen's edge.
+    const float width = m_task->getContentSize().width;
+    m_task->setScaleX(width > kTaskWidth ? kTaskWidth / width : 1.f);
+}
 void CFightUI::showWave() { m_wave->setString(fractionText(m_currentWave, m_totalWave)); }
 void CFightUI::setTotalWave(int total) {
     m_totalWave = total;

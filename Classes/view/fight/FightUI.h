@@ -35,6 +35,7 @@ private:
 class CFightUI : public engine::Node {
 public:
     static constexpr int kRoundsShown = 30;
+    static constexpr float kTaskWidth = 170.f;  // room for the task name on its plate
     static CFightUI* create();
 
     void setTaskName(const std::string& name);
