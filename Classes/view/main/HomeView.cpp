@@ -3,6 +3,7 @@
 #include "Net/MsgCodes.h"
 #include "Net/NetServer.h"
 #include "Tools.h"
+#include "engine/render/Scale9Sprite.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Layer.h"
@@ -48,20 +49,26 @@ CHomeView::CHomeView() {
     if (engine::Sprite* npc = CTools::createSprite("ui/loading/npc.png")) {
         npc->setPosition(243, 284);
         addChild(npc, 1);
-        GUILabelFont* welcome =
-            GUILabelFont::create((*CStringConfig::getHinstance())["huanyinghuilai"], "", 30);
-        welcome->setColor(engine::Color3B(255, 255, 255));
-        welcome->setDimensions(360, 0);
-        welcome->setPosition(210, 100);
-        npc->addChild(welcome, 1);
-        // A dark backing keeps the text readable over the picture.
-        const engine::Size text = welcome->getContentSize();
-        engine::LayerColor* backing =
-            engine::LayerColor::create(engine::Color4B(0, 0, 0, 150), text.width + 24, text.height + 16);
-        // The text is centred on its position.
-        backing->setPosition(210 - text.width / 2 - 12, 100 - text.height / 2 - 8);
-        npc->addChild(backing, 0);
+        addWelcome(npc);
     }
+}
+
+void CHomeView::addWelcome(engine::Node* npc) {
+    // A speech bubble right of the figure, its tail at the figure's mouth: on the figure itself the
+    // text would hide the face and the body behind it.
+    constexpr float kTailTipX = 232, kTailTipY = 178;  // in the figure picture
+    constexpr float kTail = 10, kPadX = 18, kPadY = 14;
+    m_welcome = GUILabelFont::create((*CStringConfig::getHinstance())["huanyinghuilai"], "", 30);
+    m_welcome->setColor(engine::Color3B(255, 255, 255));
+    m_welcome->setDimensions(320, 0);
+    const engine::Size text = m_welcome->getContentSize();
+    m_welcome->setPosition(kTailTipX + kTail + kPadX + text.width / 2, kTailTipY + kPadY + text.height / 2);
+    npc->addChild(m_welcome, 1);
+    m_bubble = CTools::createScale9("qipao.png");
+    m_bubble->setContentSize(engine::Size(text.width + kTail + 2 * kPadX, text.height + 2 * kPadY));
+    m_bubble->setAnchorPoint(engine::Vec2(0, 0));
+    m_bubble->setPosition(kTailTipX, kTailTipY);
+    npc->addChild(m_bubble, 0);
 }
 
 CHomeView::~CHomeView() {}

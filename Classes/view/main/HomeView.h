@@ -6,7 +6,11 @@
 #include "engine/scene/Layer.h"
 
 class CMessageTip;
+class GUILabelFont;
 class TouchableSprite;
+namespace engine {
+class Scale9Sprite;
+}
 
 class CHomeView : public engine::Layer, public CSingleton<CHomeView> {
 public:
@@ -21,12 +25,18 @@ public:
 
     CMessageTip* getMessageTip() const { return m_messageTip; }
     TouchableSprite* getGiftBox() const { return m_giftBox; }
+    GUILabelFont* getWelcome() const { return m_welcome; }
+    engine::Scale9Sprite* getWelcomeBubble() const { return m_bubble; }
 
     void onEnter() override;
     void _onGiftBox(engine::Node* sender);
     void _onMessageTip(engine::Node* sender);
 
 private:
-    TouchableSprite* m_giftBox = nullptr;  // child
-    CMessageTip* m_messageTip = nullptr;   // child; also a singleton of its own
+    void addWelcome(engine::Node* npc);
+
+    TouchableSprite* m_giftBox = nullptr;      // child
+    GUILabelFont* m_welcome = nullptr;         // child of the figure
+    engine::Scale9Sprite* m_bubble = nullptr;  // child of the figure
+    CMessageTip* m_messageTip = nullptr;       // child; also a singleton of its own
 };

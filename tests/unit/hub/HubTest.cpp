@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "HubFixture.h"
+#include "engine/render/Scale9Sprite.h"
 #include "engine/render/Sprite.h"
 #include "guilde/GuideGate.h"
 #include "uicontroll/GUILabelFont.h"
@@ -231,4 +232,34 @@ TEST_F(HubTest, DestroyingTheMainSceneLetsGoOfItsViewsAndANewOneStartsClean) {
     answer.set_remain_buy_count(5);
     deliver(kMsgG2CBuyAP, answer);
     EXPECT_EQ(boxTitles(), std::vector<std::string>{text("apBuyResult0")});
+}
+
+TEST_F(HubTest, TheWelcomeSpeaksFromABubbleBesideTheFigure) {
+    openHub();
+    GUILabelFont* welcome = CHomeView::getHinstance()->getWelcome();
+    engine::Node* bubble = CHomeView::getHinstance()->getWelcomeBubble();
+    ASSERT_NE(welcome, nullptr);
+    ASSERT_NE(bubble, nullptr);
+    engine::Node* figure = welcome->getParent();
+    ASSERT_NE(figure, nullptr);
+    struct Box {
+        float left, bottom, right, top;
+    };
+    auto box = [](const engine::Node* n) {
+        const engine::Vec2 a = n->convertToWorldSpace(engine::Vec2(0, 0));
+        const engine::Vec2 b =
+            n->convertToWorldSpace(engine::Vec2(n->getContentSize().width, n->getContentSize().height));
+        return Box{a.x, a.y, b.x, b.y};
+    };
+    ASSERT_NE(welcome->getLabelNode(), nullptr);
+    const Box text = box(welcome->getLabelNode()), back = box(bubble), body = box(figure);
+    const engine::Size win = engine::Director::getInstance()->getWinSize();
+    EXPECT_GE(text.left, body.right) << "the text covers the figure";
+    EXPECT_LE(text.right, win.width - 110) << "the text runs under the navigation bar";
+    EXPECT_GT(text.bottom, body.bottom);
+    EXPECT_LT(text.top, body.top);
+    EXPECT_LE(back.left, text.left);
+    EXPECT_GE(back.right, text.right);
+    EXPECT_LE(back.bottom, text.bottom);
+    EXPECT_GE(back.top, text.top);
 }

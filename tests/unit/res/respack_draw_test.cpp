@@ -189,7 +189,7 @@ TEST_F(RespackArt, EveryPictureIsADrawingNotABlankOrFlatBox) {
 TEST_F(RespackArt, NineSlicePicturesHaveAPlainCentreAndEdgesThatStretch) {
     int checked = 0;
     for (const PicSpec& p : s_plan->pictures) {
-        if (p.kind != "panel" && p.kind != "frame") continue;
+        if (p.kind != "panel" && p.kind != "frame" && p.kind != "bubble") continue;
         ++checked;
         const Image img = drawPicture(p, *s_text);
         const int w = img.width(), h = img.height();
@@ -246,10 +246,10 @@ TEST_F(RespackArt, AStretchedMessageBoxKeepsItsBorder) {
 TEST_F(RespackArt, NoPictureShowsItsNameUnlessAskedTo) {
     // Drawn under another name (with what the name would seed pinned), a picture must not change: its
     // name is not on it. With the debug mode, it must.
-    const std::set<std::string> nameFree = {"panel",  "frame",  "button", "caption", "title", "tab",
-                                            "check",  "slider", "bar",    "arrow",   "badge", "star",
-                                            "stars",  "tick",   "dot",    "spinner", "ring",  "small",
-                                            "shadow", "shade",  "digits", "nav",     "marker"};
+    const std::set<std::string> nameFree = {
+        "panel",  "frame", "button", "caption", "title", "tab",     "check", "slider", "bar",    "arrow",
+        "badge",  "star",  "stars",  "tick",    "dot",   "spinner", "ring",  "small",  "shadow", "shade",
+        "digits", "nav",   "marker", "place",   "hud",   "bubble",  "card",  "plate"};
     int compared = 0;
     for (const PicSpec& p : s_plan->pictures) {
         PicSpec renamed = p;
@@ -339,4 +339,52 @@ TEST(RespackDrawing, BattleScenesTileSeamlessly) {
     for (int y = 0; y < 640; ++y)
         for (int c = 0; c < 3; ++c) jump += std::abs(a.row(y)[959 * 4 + c] - b.row(y)[c]);
     EXPECT_LE(jump / 640, 12) << "loop to end";
+}
+
+// Pictures that the game lays something over, or places at an edge, leave that part clear and draw
+// the rest: the current-day tag above the icon it points at, the rank plate over the hero card's top,
+// and the ring and banner of a map place that the player's head (80 px) leaves in sight.
+TEST_F(RespackArt, PicturesLeaveRoomForWhatIsLaidOverThem) {
+    auto find = [&](const std::string& name) -> const PicSpec* {
+        for (const PicSpec& p : s_plan->pictures)
+            if (p.name == name) return &p;
+        return nullptr;
+    };
+    // Alpha coverage of the rows y0..y1 (exclusive) of the whole picture, or of what lies outside the
+    // circle of the given radius around the centre when radius > 0.
+    struct Case {
+        const char* name;
+        int y0, y1;
+        double radius;
+        bool inked;  // some drawing there (true) or nothing at all (false)
+    } cases[] = {
+        {"dangqianjiangli.png", 0, 30, 0, true},     // the tag itself
+        {"dangqianjiangli.png", 42, 150, 0, false},  // clear of the day's icon under it
+        {"dakaidian.png", 0, 33, 0, false},          // room for the plate over the card's top
+        {"dakaidian2.png", 0, 33, 0, false},        {"dakaidian.png", 34, 320, 0, true},
+        {"jinseanniu.png", 0, 112, 41, true},  // the ring and banner around the head
+    };
+    for (const Case& c : cases) {
+        const PicSpec* p = find(c.name);
+        ASSERT_NE(p, nullptr) << c.name;
+        const Image img = drawPicture(*p, *s_text);
+        int inked = 0;
+        for (int y = c.y0; y < std::min(c.y1, img.height()); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const double dx = x + 0.5 - img.width() / 2.0, dy = y + 0.5 - img.height() / 2.0;
+                if (c.radius > 0 && dx * dx + dy * dy < c.radius * c.radius) continue;
+                if (img.at(x, y).a > 8) ++inked;
+            }
+        if (c.inked)
+            EXPECT_GT(inked, img.width() * 2) << c.name << " rows " << c.y0 << ".." << c.y1;
+        else
+            EXPECT_EQ(inked, 0) << c.name << " rows " << c.y0 << ".." << c.y1;
+    }
+    // The plate is centred on the card's top edge: its lower half must fit in the card's clear band,
+    // and the stars hung 15 px under its centre must fit in the plate.
+    const PicSpec *plate = find("lankuai.png"), *stars = find("ui/loading/starBg.png");
+    ASSERT_NE(plate, nullptr);
+    ASSERT_NE(stars, nullptr);
+    EXPECT_LE(plate->h / 2, 34);
+    EXPECT_GE(plate->h / 2, 15 + stars->h / 2 + 2);
 }

@@ -114,6 +114,7 @@ const draw::KindTable& kinds() {
         draw::addPeopleKinds(t);
         draw::addSceneKinds(t);
         draw::addEffectKinds(t);
+        draw::addHubKinds(t);
         return t;
     }();
     return table;

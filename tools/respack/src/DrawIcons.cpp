@@ -783,6 +783,16 @@ void nav(Canvas& c, const PicSpec& p, Typesetter& text) {
 
 }  // namespace
 
+void glyphAt(cairo_t* cr, const std::string& glyph, double cx, double cy, double box) {
+    auto it = glyphs().find(glyph);
+    const Glyph& g = it == glyphs().end() ? glyphs().at("gem") : it->second;
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_scale(cr, box / 110, box / 110);
+    g.fn(cr, g.colour, 1);
+    cairo_restore(cr);
+}
+
 void addIconKinds(KindTable& t) {
     t["icon"] = icon;
     t["equip"] = equip;

@@ -19,6 +19,7 @@ void addIconKinds(KindTable& table);
 void addPeopleKinds(KindTable& table);
 void addSceneKinds(KindTable& table);
 void addEffectKinds(KindTable& table);
+void addHubKinds(KindTable& table);
 
 // color= or the fallback.
 Rgba colourOr(const PicSpec& pic, Rgba fallback);
@@ -44,5 +45,11 @@ void captionText(Canvas& canvas, Typesetter& text, const std::string& label, dou
 // A quality frame for icons: rounded tile, rim in the quality colour, a darker well inside.
 // Returns the inner well's inset.
 double qualityTile(Canvas& canvas, int quality, bool framed);
+
+// The panel look (wood band, gold line, plain centre) in a w x h box at the origin.
+void panelBody(cairo_t* cr, double w, double h, Rgba fill);
+
+// An icon glyph (see the icon kind) in a box of `box` pixels centred on (cx, cy), in its own colour.
+void glyphAt(cairo_t* cr, const std::string& glyph, double cx, double cy, double box);
 
 }  // namespace respack::draw

@@ -20,9 +20,14 @@ double borderBand(double w, double h) {
 
 // ---- panel: plain centre, framed border, corner studs; nothing along an edge varies along its length.
 void panel(Canvas& c, const PicSpec& p, Typesetter&) {
-    cairo_t* cr = c.cr();
-    const double w = c.width(), h = c.height(), b = borderBand(w, h);
-    const Rgba fill = colourOr(p, kParchment);
+    panelBody(c.cr(), c.width(), c.height(), colourOr(p, kParchment));
+}
+
+}  // namespace
+
+void panelBody(cairo_t* cr, double w, double h, Rgba fill) {
+    using namespace theme;
+    const double b = borderBand(w, h);
     const Rgba rim = mix(kWood, fill, 0.2);
     const double r = std::min(kPanelRadius, b);
     // Wood band with a dark outer line and a light bevel.
@@ -64,6 +69,8 @@ void panel(Canvas& c, const PicSpec& p, Typesetter&) {
             cairo_stroke(cr);
         }
 }
+
+namespace {
 
 // ---- frame: border alone, transparent centre, corner brackets.
 void frame(Canvas& c, const PicSpec& p, Typesetter&) {
@@ -425,10 +432,22 @@ void marker(Canvas& c, const PicSpec& p, Typesetter& text) {
 }
 
 // ---- badge: a rounded tag with a short text.
+// With tag=N the tag is N pixels high at the top of a taller picture, pointing down at what the
+// rest of the picture leaves clear (a marker placed on an icon then sits above it).
 void badge(Canvas& c, const PicSpec& p, Typesetter& text) {
     cairo_t* cr = c.cr();
-    const double w = c.width(), h = c.height();
+    const double w = c.width();
+    const int tag = intOpt(p, "tag", 0);
+    const double h = tag > 8 && tag + 6 <= c.height() ? tag : c.height();
     const Rgba col = colourOr(p, kEmber);
+    if (h < c.height()) {
+        // The pointer under the tag, drawn first so the tag's rim runs over its root.
+        cairo_move_to(cr, w / 2 - h * 0.3, h - 3);
+        cairo_line_to(cr, w / 2 + h * 0.3, h - 3);
+        cairo_line_to(cr, w / 2, std::min(c.height() - 1.0, h + h * 0.3));
+        cairo_close_path(cr);
+        fillStroke(cr, darker(col, 0.15), lighter(kGold, 0.2), std::clamp(h / 14, 1.0, 2.0));
+    }
     roundRect(cr, 1, 1.5, w - 2, h - 2.5, (h - 2) / 2);
     setSource(cr, kInk, 0.4);
     cairo_fill(cr);
