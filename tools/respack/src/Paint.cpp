@@ -11,6 +11,11 @@
 
 #include "Theme.h"
 
+// fontconfig keeps per-thread caches of font patterns that it never frees, and whether the leak checker
+// still finds them at exit depends on how the drawing threads were scheduled. They are the library's own,
+// not ours: the sanitizer builds ignore leaks allocated inside libfontconfig.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace respack {
 
 // ---------------------------------------------------------------- colours
