@@ -11,6 +11,7 @@
 #include "Net/MsgCodes.h"
 #include "Net/NetServer.h"
 #include "SceneQuery.h"
+#include "Messages.h"
 #include "ScreenFixture.h"
 #include "data/PlayerDataManager.h"
 #include "engine/scene/Director.h"
@@ -27,46 +28,10 @@
 
 namespace hubtest {
 
-inline net_protocol::G2CCharacter character(int id, int templateId, int level) {
-    net_protocol::G2CCharacter c;
-    c.set_character_id(id);
-    c.set_template_id(templateId);
-    c.set_star(1);
-    c.set_level(level);
-    c.set_exp(0);
-    c.set_hp(10);
-    c.set_atk(10);
-    c.set_def(10);
-    c.set_dodge(10);
-    c.set_crit(10);
-    c.set_hp_change(10);
-    c.set_atk_change(10);
-    c.set_def_change(10);
-    c.set_dodge_change(10);
-    c.set_crit_change(10);
-    c.set_helmet(0);
-    c.set_chest(0);
-    c.set_pants(0);
-    c.set_weapon(0);
-    c.set_jewelry(0);
-    return c;
-}
-
-inline net_protocol::Item item(std::uint64_t id, int templateId, int count) {
-    net_protocol::Item i;
-    i.set_item_id(id);
-    i.set_template_id(templateId);
-    i.set_count(count);
-    return i;
-}
-
-inline net_protocol::Equip equip(std::uint64_t id, int templateId, int wearer) {
-    net_protocol::Equip e;
-    e.set_equip_id(id);
-    e.set_template_id(templateId);
-    e.set_character_id(wearer);
-    return e;
-}
+using testsupport::msg::character;
+using testsupport::msg::equip;
+using testsupport::msg::item;
+using testsupport::msg::team;
 
 class HubTest : public testsupport::ScreenTest {
 protected:
