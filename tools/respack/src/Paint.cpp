@@ -11,9 +11,9 @@
 
 #include "Theme.h"
 
-// fontconfig keeps per-thread caches of font patterns that it never frees, and whether the leak checker
-// still finds them at exit depends on how the drawing threads were scheduled. They are the library's own,
-// not ours: the sanitizer builds ignore leaks allocated inside libfontconfig.
+// fontconfig's caches are never finalised (see closeFonts), and whether the leak checker finds them at
+// exit depends on how the drawing threads were scheduled. They are the library's own, not ours: the
+// sanitizer builds ignore leaks allocated inside libfontconfig.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 namespace respack {
@@ -312,9 +312,10 @@ void closeFonts() {
     if (--g_fonts.users > 0) return;
     FcConfigDestroy(g_fonts.config);
     g_fonts.config = nullptr;
-    // The libraries' caches go with the last typesetter, so that leak checkers see a clean exit.
+    // cairo's static caches go with the last typesetter, so that leak checkers see a clean exit.
+    // fontconfig's are left to the process's end: FcFini() asserts that no font cache is still in use,
+    // and after drawing on several threads one sometimes is, which aborted the packer.
     cairo_debug_reset_static_data();
-    FcFini();
 }
 
 }  // namespace
