@@ -1,6 +1,7 @@
 #include "view/fight/CountView.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "GameLog.h"
 #include "Net/MsgCodes.h"
@@ -37,6 +38,19 @@ using namespace net_protocol;
 namespace {
 constexpr const char* kSource = "Classes/view/fight/CountView";
 constexpr int kBoxEffect = 18499;
+constexpr const char* kRewardPanel = "jianglibeijing.png";
+// The small rows' icons are small: a narrow value keeps each number beside its icon.
+constexpr float kSmallValueWidth = 80;
+// Row icons at this scale leave the two rows, the gold and experience line and the OK button apart.
+constexpr float kRowIconScale = 0.75f;
+// The box opening is drawn a little larger than the icon it uncovers.
+constexpr float kBoxOpeningOverIcon = 1.1f;
+// The inner right edge of the reward panel: the rows stay inside it.
+constexpr float kPanelRight = 900;
+// A character row's life, attack and defence columns: room for five-digit values and their rises.
+constexpr float kStatX = 250;
+constexpr float kStatStep = 165;
+constexpr float kRiseAfterStat = 80;
 
 engine::Size winSize() { return engine::Director::getInstance()->getWinSize(); }
 
@@ -127,16 +141,47 @@ CCountItem* CCountItem::create(const std::string& titleFrame) {
     item->m_title->setAnchorPoint(engine::Vec2(0, 0.5f));
     item->addChild(item->m_title);
     item->m_gap = CTools::getFontSize();
-    item->m_nextX = item->m_title->getContentSize().width + item->m_gap + 10;
+    item->m_nextX = item->firstX();
     item->autorelease();
     return item;
+}
+
+float CCountItem::firstX() const { return m_title->getContentSize().width + m_gap + 10; }
+
+void CCountItem::setMaxWidth(float width) {
+    m_maxWidth = width;
+    layoutIcons();
 }
 
 void CCountItem::clear() {
     for (CIconContainer* icon : m_icons) icon->removeFromParent();
     m_icons.clear();
-    removeChildByTag(-2);
-    m_nextX = m_title->getContentSize().width + m_gap + 10;
+    // Box openings still playing belong to the icons just removed.
+    std::vector<engine::Node*> openings;
+    for (engine::Node* child : getChildren())
+        if (child != m_title) openings.push_back(child);
+    for (engine::Node* opening : openings) opening->removeFromParent();
+    m_nextX = firstX();
+}
+
+void CCountItem::layoutIcons() {
+    if (m_icons.empty()) return;
+    const float full = m_icons.front()->getContentSize().width;
+    const float roomy = full * kRowIconScale + m_gap;
+    float step = roomy;
+    // A long row is packed closer, icons and gaps shrinking alike, rather than running off the panel:
+    // n steps less the last gap fill the room.
+    const float room = m_maxWidth - firstX();
+    const float n = static_cast<float>(m_icons.size());
+    if (m_maxWidth > 0 && n * roomy - m_gap > room) step = std::max(room / (n - m_gap / roomy), 1.f);
+    const float scale = kRowIconScale * step / roomy;
+    float x = firstX();
+    for (CIconContainer* icon : m_icons) {
+        icon->setScale(scale);
+        icon->setPosition(x + icon->getContentSize().width * scale / 2, 0);
+        x += step;
+    }
+    m_nextX = x;
 }
 
 std::string CCountItem::getIconByType(int dropType) {
@@ -163,11 +208,9 @@ bool CCountItem::addIconWithItemType(int dropType, int tag) {
     CIconContainer* icon = CIconContainer::create();
     icon->setIcon(picture, false);
     icon->setTag(tag);
-    const float width = icon->getContentSize().width;
-    icon->setPosition(m_nextX + width / 2, 0);
-    m_nextX += width + m_gap;
     addChild(icon);
     m_icons.push_back(icon);
+    layoutIcons();
     return true;
 }
 
@@ -188,6 +231,12 @@ void CCountItem::runBoxAni() {
         engine::Sprite* spot = engine::Sprite::create();
         spot->setTag(static_cast<int>(i));
         spot->setPosition(icon->getPosition());
+        // Scaled to the icon, so neighbouring openings and the rows around stay apart.
+        const engine::Size frame = effect != nullptr ? fightfx::firstFrameSize(*effect) : engine::Size();
+        if (frame.width > 0 && frame.height > 0) {
+            const float side = icon->getContentSize().width * icon->getScale() * kBoxOpeningOverIcon;
+            spot->setScale(side / std::max(frame.width, frame.height));
+        }
         addChild(spot, 3);
         engine::RefPtr<CIconContainer> keep(icon);
         // An opening that loops for ever would never give the icon back.
@@ -215,15 +264,20 @@ CItemCountView::CItemCountView() {
     const engine::Size win = winSize();
     stretchBackground(this);
     for (int side = 0; side < 2; ++side) {
-        engine::Sprite* half = fightfx::sprite("lvbeijing.png");
+        // Each half shows the panel's left half; mirrored on the right they make one framed panel.
+        engine::Sprite* half = fightfx::sprite(kRewardPanel);
+        const engine::Rect whole = half->getTextureRect();
+        half->setTextureRect(engine::Rect(whole.origin.x, whole.origin.y, std::floor(whole.size.width / 2),
+                                          whole.size.height));
         half->setAnchorPoint(side == 0 ? engine::Vec2(1, 0.5f) : engine::Vec2(0, 0.5f));
         half->setFlipX(side == 1);
         half->setPosition(win.width / 2, win.height / 2);
         addChild(half);
     }
-    engine::Sprite* title = fightfx::sprite("bencihuodejinbi.png");
-    title->setPosition(win.width / 2, win.height - 80);
-    addChild(title);
+    // Higher than the rows alone would place it: the first small row's number would touch it.
+    m_title = fightfx::sprite("bencihuodejinbi.png");
+    m_title->setPosition(win.width / 2, win.height - 64);
+    addChild(m_title);
 
     CTools::setFontInfo(20, engine::Color3B(255, 255, 255), CTools::getFontName());
     const struct {
@@ -235,7 +289,8 @@ CItemCountView::CItemCountView() {
                 {"huodejinbi.png", 300, 350, 150, 70},
                 {"huodejingyan.png", 650, 350, 150, 70}};
     for (int i = 0; i < 5; ++i) {
-        m_rows[i] = CImageItemNode::create(engine::Size(rows[i].w, rows[i].h));
+        const float width = i < 3 ? kSmallValueWidth : rows[i].w;
+        m_rows[i] = CImageItemNode::create(engine::Size(width, rows[i].h));
         m_rows[i]->setTitleImage(rows[i].icon);
         m_rows[i]->setTextBgVisible(false);
         m_rows[i]->setPosition(rows[i].x, rows[i].y);
@@ -245,9 +300,11 @@ CItemCountView::CItemCountView() {
     CTools::setFontInfo(35, engine::Color3B(0, 255, 0), CTools::getFontName());
     m_itemsWon = CCountItem::create("huodedaoju.png");
     m_itemsWon->setPosition(220, 292);
+    m_itemsWon->setMaxWidth(kPanelRight - 220);
     addChild(m_itemsWon);
     m_boxRewards = CCountItem::create("baoxiangjiangli.png");
     m_boxRewards->setPosition(220, 202);
+    m_boxRewards->setMaxWidth(kPanelRight - 220);
     addChild(m_boxRewards);
     m_ok = okButton(this, 100,
                     engine::CallFuncN::create(this, ENGINE_CALLFUNC_N(CItemCountView::_onRequestEndSummary)));
@@ -402,8 +459,11 @@ bool CExpNodeItem::initItem() {
     engine::Sprite* expTitle = fightfx::sprite("EXP.png");
     expTitle->setPosition(740, 32);
     addChild(expTitle);
+    // On the name's line, ending just before the "EXP" picture it reads into, clear of the bar below.
+    CTools::setFontInfo(20, engine::Color3B(0, 0, 0), CTools::getFontName());
     m_exp = GUIKeyValueLabel::create((*CStringConfig::getHinstance())["manjijingyan"], "0");
-    m_exp->setPosition(420, 28);  // left of the "EXP" picture, clear of the name
+    m_exp->setAnchorPoint(engine::Vec2(1, 0));  // its parts are centred on its origin's line
+    m_exp->setPosition(expTitle->getPositionX() - expTitle->getContentSize().width / 2 - 12, 28);
     addChild(m_exp);
     m_bar = GUIProgressBar::create("expBar2.png", "expBar1.png");
     m_bar->setPosition(480, 3);
@@ -415,12 +475,13 @@ bool CExpNodeItem::initItem() {
     for (int i = 0; i < 3; ++i) {
         *values[i] = GUILabelFont::create("0", "", 20);
         (*values[i])->setColor(engine::Color3B(0, 0, 0));
-        (*values[i])->setPosition(300 + 120 * i, -30);
+        (*values[i])->setAnchorPoint(engine::Vec2(0, 0.5f));  // on the line of its rise indicator
+        (*values[i])->setPosition(kStatX + kStatStep * i, -30);
         addChild(*values[i]);
         *rises[i] = CImageItemNode::create(engine::Size(70, 50));
         (*rises[i])->setTitleImage("shangsheng.png");
         (*rises[i])->setTextBgVisible(false);
-        (*rises[i])->setPosition(360 + 120 * i, -30);
+        (*rises[i])->setPosition(kStatX + kStatStep * i + kRiseAfterStat, -30);
         (*rises[i])->setVisible(false);
         addChild(*rises[i]);
     }

@@ -49,15 +49,21 @@ public:
     void setItemImage(int tag, const std::string& picture);
     void itemTouchCallback(engine::CallFuncN* callback);
     void runBoxAni();
+    // The row's icons stay within this width from the row's origin (0: no limit).
+    void setMaxWidth(float width);
     std::size_t getIconCount() const { return m_icons.size(); }
     const std::vector<CIconContainer*>& getIcons() const { return m_icons; }
+    engine::Sprite* getTitle() const { return m_title; }
 
 private:
     CCountItem() = default;
+    float firstX() const;
+    void layoutIcons();
     engine::Sprite* m_title = nullptr;
     std::vector<CIconContainer*> m_icons;  // children
     float m_nextX = 0;
     float m_gap = 0;
+    float m_maxWidth = 0;
 };
 
 class CItemCountView : public engine::Node, public CSingleton<CItemCountView> {
@@ -79,10 +85,12 @@ public:
     }  // 0 to 4: small gold, exp, box; big gold, exp
     CCountItem* itemsWon() const { return m_itemsWon; }
     CCountItem* boxRewards() const { return m_boxRewards; }
+    engine::Sprite* getTitle() const { return m_title; }
     const std::vector<int32_t>& getExtraIndexes() const { return m_extraIndexes; }
 
 private:
     engine::CallFuncN* m_closed = nullptr;  // retained
+    engine::Sprite* m_title = nullptr;
     CImageItemNode* m_rows[5] = {};
     CCountItem* m_itemsWon = nullptr;
     CCountItem* m_boxRewards = nullptr;

@@ -33,6 +33,8 @@ using namespace net_protocol;
 namespace {
 constexpr int kCellTag = 1;
 int g_lockMark = 0;
+// Low enough that the back row's names stay clear of the title ribbon.
+constexpr float kTeamY = 65;
 const engine::Vec2 kPoints[] = {{90, 90}, {240, 180}, {240, -40}, {-40, 180}, {-40, -40}};
 
 engine::Size winSize() { return engine::Director::getInstance()->getWinSize(); }
@@ -72,11 +74,13 @@ CFightPrepare::CFightPrepare() {
     panel->setPosition(win.width / 2, win.height / 2 + 40);
     addChild(panel);
     m_panel = panel;
-    engine::Sprite* title = fightfx::sprite("zhandouzhunbei.png");
-    title->setPosition(275, 490 - 50);
-    panel->addChild(title);
+    // A ribbon across the panel's top edge: inside the panel it would cover the back row's names.
+    engine::Sprite* title = fightfx::sprite("zhandouzhunbeiti.png");
+    title->setPosition(275, 490 + 8);
+    panel->addChild(title, 10);
+    m_title = title;
     m_team = CDragContainer::create(400, 500);
-    m_team->setPosition(120, 80);
+    m_team->setPosition(120, kTeamY);
     m_team->setPointArray(std::vector<engine::Vec2>(std::begin(kPoints), std::end(kPoints)));
     m_team->setTouchPriority(CDragContainer::kDefaultTouchPriority);
     m_team->m_dragEnabled = true;

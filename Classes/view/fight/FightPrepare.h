@@ -52,6 +52,7 @@ public:
     GUITableView* getItemList() const { return m_itemList; }
     GUIButton* getStartButton() const { return m_start; }
     GUIButton* getBackButton() const { return m_back; }
+    engine::Sprite* getTitle() const { return m_title; }
 
 private:
     void rebuildTeam();
@@ -60,6 +61,7 @@ private:
 
     std::string m_background;
     engine::Node* m_panel = nullptr;
+    engine::Sprite* m_title = nullptr;
     engine::Sprite* m_scenePicture = nullptr;
     CDragContainer* m_team = nullptr;
     GUITableView* m_itemList = nullptr;

@@ -1,5 +1,7 @@
 #include "view/fight/FightUI.h"
 
+#include <algorithm>
+
 #include "Tools.h"
 #include "view/fight/fightSystem/EffectAnimation.h"
 #include "engine/render/Scale9Sprite.h"
@@ -9,6 +11,9 @@
 
 namespace {
 const engine::Color3B kWhite(255, 255, 255);
+// The icon's right edge, and the least room between it and its value.
+constexpr float kIconRight = 13;
+constexpr float kValueGap = 4;
 
 GUILabelFont* whiteLabel(const std::string& text, float size) {
     CTools::setFontInfo(size, kWhite, CTools::getFontName());
@@ -39,7 +44,7 @@ bool CImageItemNode::initWithSize(const engine::Size& size) {
     init();
     m_icon = fightfx::sprite("baoxiang.png");
     m_icon->setAnchorPoint(engine::Vec2(1, 0.5f));
-    m_icon->setPosition(13, 0);
+    m_icon->setPosition(kIconRight, 0);
     addChild(m_icon, 2);
     m_valueBg = CTools::createScale9("bantoutiao.png");
     m_valueBg->setAnchorPoint(engine::Vec2(0, 0.5f));
@@ -58,13 +63,24 @@ void CImageItemNode::setTitleImage(const std::string& frameName) {
     if (engine::SpriteFrame* frame = CTools::getSpriteFrame(frameName)) m_icon->setDisplayFrame(frame);
 }
 
-void CImageItemNode::setString(const std::string& text) { m_value->updateData(text); }
+void CImageItemNode::setString(const std::string& text) {
+    m_value->updateData(text);
+    placeValue();
+}
 const std::string& CImageItemNode::getString() const { return m_value->getString(); }
 void CImageItemNode::setTextBgVisible(bool visible) { m_valueBg->setOpacity(visible ? 255 : 0); }
 
 void CImageItemNode::setValPosX(int x) {
     m_valueBg->setPositionX(static_cast<float>(x));
-    m_value->setPositionX(x + m_valueBg->getContentSize().width / 2);
+    placeValue();
+}
+
+// Centred on its background, unless a long value would reach back over the icon: then it starts
+// just after the icon.
+void CImageItemNode::placeValue() {
+    const float centre = m_valueBg->getPositionX() + m_valueBg->getContentSize().width / 2;
+    const float half = m_value->getContentSize().width / 2;
+    m_value->setPositionX(std::max(centre, kIconRight + kValueGap + half));
 }
 
 // ---------------------------------------------------------------- CFightUI

@@ -27,6 +27,7 @@ public:
 private:
     CImageItemNode() = default;
     bool initWithSize(const engine::Size& valueSize);
+    void placeValue();
     engine::Sprite* m_icon = nullptr;
     engine::Scale9Sprite* m_valueBg = nullptr;
     GUILabelFont* m_value = nullptr;
@@ -35,7 +36,9 @@ private:
 class CFightUI : public engine::Node {
 public:
     static constexpr int kRoundsShown = 30;
-    static constexpr float kTaskWidth = 170.f;  // room for the task name on its plate
+    // Room for the task name on its plate: the plate starts 10 points beyond the screen's left edge, so
+    // a name centred on it keeps clear of that edge only up to this width.
+    static constexpr float kTaskWidth = 148.f;
     static CFightUI* create();
 
     void setTaskName(const std::string& name);

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "FightFixture.h"
+#include "Layout.h"
+#include "engine/render/Sprite.h"
 #include "uicontroll/DragContainer.h"
 #include "uicontroll/GUIButton.h"
+#include "uicontroll/GUILabelFont.h"
+#include "uicontroll/GUIProgressBar.h"
 #include "uicontroll/GUIMessageBox.h"
 #include "view/fight/FightPrepare.h"
 #include "view/fight/gameobject/Player.h"
@@ -36,6 +40,31 @@ TEST_F(PrepareTest, TheTeamStandsOnItsPedestalsWithTheLeaderLocked) {
     EXPECT_EQ(leader->getName(), "Ayla") << "the leader is the player's own hero";
     EXPECT_EQ(team->getNodeAtIndex(1)->getUserData(), nullptr);
     EXPECT_FALSE(team->getNodeAtIndex(2)->isVisible()) << "an empty slot shows nobody";
+}
+
+TEST_F(PrepareTest, TheTitleStaysClearOfEveryFightersNameAndBar) {
+    setUpPlayer(10);
+    CPlayerDataManager* data = CPlayerDataManager::getHinstance();
+    // A full team, so that the back row stands under the title.
+    for (int id = 3; id <= 5; ++id) {
+        net_protocol::G2CCharacter c = data->m_characters.front();
+        c.set_character_id(id);
+        data->m_characters.push_back(c);
+    }
+    int team[5] = {1, 2, 3, 4, 5};
+    std::copy(team, team + 5, data->m_team);
+    CFightPrepare* prepare = open();
+    const engine::Rect title = layouttest::worldRect(prepare->getTitle());
+    for (unsigned slot = 0; slot < 5; ++slot) {
+        auto* fighter = dynamic_cast<CPlayer*>(prepare->getTeam()->getNodeAtIndex(slot));
+        ASSERT_NE(fighter, nullptr);
+        ASSERT_TRUE(fighter->isVisible());
+        for (engine::Node* part : {static_cast<engine::Node*>(fighter->getNameLabel()),
+                                   static_cast<engine::Node*>(fighter->getHpBar())}) {
+            const layouttest::Box box{"slot " + std::to_string(slot), layouttest::worldRect(part)};
+            EXPECT_FALSE(layouttest::overlaps(box.rect, title)) << layouttest::describe(box);
+        }
+    }
 }
 
 TEST_F(PrepareTest, ItemsAreRefusedBelowTheirLevelAndWhenAnotherSlotHasOneOfTheSameKind) {

@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "FightFixture.h"
+#include "Layout.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/MessageBox.h"
+#include "engine/render/Sprite.h"
 #include "engine/scene/Scene.h"
 #include "uicontroll/GUIButton.h"
+#include "uicontroll/GUILabelFont.h"
+#include "uicontroll/GUIProgressBar.h"
+#include "view/characters/IconContainer.h"
 #include "view/fight/CountView.h"
 #include "view/fight/FightUI.h"
 
@@ -37,6 +42,27 @@ int levelUpSounds() {
 
 class SummaryTest : public FightTest {
 protected:
+    // The reward view answered with `items` items won and `extras` box rewards.
+    CItemCountView* showRewards(int items, int extras) {
+        engine::Director::getInstance()->pushScene(CCountScene::create());
+        client().step(3);
+        G2CQuestSummaryStart start;
+        start.set_result(0);
+        start.set_gold(12345), start.set_gold_extra(678), start.set_exp(9012), start.set_exp_extra(345);
+        for (int i = 0; i < items; ++i) {
+            auto* won = start.add_item();
+            won->set_index(i), won->set_type(net_protocol::kDropTypeItem1), won->set_count(1);
+        }
+        for (int i = 0; i < extras; ++i) {
+            auto* extra = start.add_item_extra();
+            extra->set_index(i), extra->set_type(net_protocol::kDropTypeItem2), extra->set_count(1);
+        }
+        *start.add_char_() = summary(3, 3, 10, 50);
+        server().reply(kMsgG2CQuestSummaryStart, start);
+        client().step(6);  // the box openings under way
+        return CItemCountView::getHinstance();
+    }
+
     CExpNodeItem* showRow(const G2CQuestSummaryStart::CharSummary& s) {
         engine::Scene* stage = engine::Scene::create();
         engine::Director::getInstance()->pushScene(stage);
@@ -142,6 +168,81 @@ TEST_F(SummaryTest, RewardsThenCharactersEachExchangeSentOnceAndBackToTheSceneBe
     client().tap(characters->getOkButton());
     client().step(3);
     EXPECT_EQ(director->getSceneCount(), scenes);
+}
+
+// What the reward panel shows: the title, each row's icon and number, the two icon rows with their
+// titles, the box openings over their icons and the OK button.
+std::vector<layouttest::Box> rewardBoxes(CItemCountView* view) {
+    using layouttest::worldRect;
+    std::vector<layouttest::Box> boxes{{"title", worldRect(view->getTitle())},
+                                       {"OK", worldRect(view->getOkButton())}};
+    for (int i = 0; i < 5; ++i) {
+        boxes.push_back({"row icon " + std::to_string(i), worldRect(view->row(i)->getIcon())});
+        boxes.push_back({"row value " + std::to_string(i), worldRect(view->row(i)->getValueLabel())});
+    }
+    const struct {
+        const char* name;
+        CCountItem* row;
+    } rows[] = {{"items", view->itemsWon()}, {"boxes", view->boxRewards()}};
+    for (const auto& r : rows) {
+        boxes.push_back({std::string(r.name) + " title", worldRect(r.row->getTitle())});
+        int n = 0;
+        for (CIconContainer* icon : r.row->getIcons())
+            if (icon->isVisible())
+                boxes.push_back({std::string(r.name) + " icon " + std::to_string(n++), worldRect(icon)});
+        for (engine::Node* child : r.row->getChildren()) {
+            // The openings stand in for the icons they hide.
+            if (child == r.row->getTitle() || dynamic_cast<CIconContainer*>(child) != nullptr) continue;
+            boxes.push_back(
+                {std::string(r.name) + " opening " + std::to_string(child->getTag()), worldRect(child)});
+        }
+    }
+    return boxes;
+}
+
+TEST_F(SummaryTest, TheRewardPanelShowsEveryRowApartAndInsideThePanel) {
+    const struct { int items, extras; } cases[] = {{4, 2}, {1, 1}, {12, 9}};
+    const engine::Size win = engine::Director::getInstance()->getWinSize();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.items) + " items, " + std::to_string(c.extras) + " boxes");
+        CItemCountView* view = showRewards(c.items, c.extras);
+        ASSERT_EQ(view->itemsWon()->getIconCount(), static_cast<std::size_t>(c.items));
+        const std::vector<layouttest::Box> boxes = rewardBoxes(view);
+        int openings = 0;
+        for (const layouttest::Box& b : boxes) openings += b.name.find("opening") != std::string::npos;
+        EXPECT_EQ(openings, c.extras) << "the boxes are opening";
+        for (const std::string& o : layouttest::overlapping(boxes)) ADD_FAILURE() << o;
+        // The panel: its two halves side by side.
+        const engine::Rect panel(win.width / 2 - 440, win.height / 2 - 300, 880, 600);
+        for (const layouttest::Box& b : boxes)
+            EXPECT_TRUE(layouttest::inside(b.rect, panel)) << layouttest::describe(b) << " leaves the panel";
+        engine::Director::getInstance()->popScene();
+        client().step(2);
+    }
+}
+
+TEST_F(SummaryTest, ACharacterRowKeepsItsTextsClearOfEachOtherAndOfTheBar) {
+    G2CQuestSummaryStart::CharSummary s = summary(3, 5, 100, 50);
+    s.set_hp_end(99999), s.set_atk_end(9999), s.set_def_end(9999);
+    CExpNodeItem* row = showRow(s);
+    ASSERT_TRUE(client().stepUntil([row] { return row->isFinished(); }, 10 * 60));
+    std::vector<layouttest::Box> boxes;
+    bool background = true;
+    for (engine::Node* part : row->getChildren()) {
+        if (background) {  // the row's plate lies under everything
+            background = false;
+            continue;
+        }
+        if (!part->isVisible()) continue;
+        if (auto* item = dynamic_cast<CImageItemNode*>(part)) {
+            boxes.push_back({"rise icon", layouttest::worldRect(item->getIcon())});
+            boxes.push_back({"rise " + item->getString(), layouttest::worldRect(item->getValueLabel())});
+            continue;
+        }
+        boxes.push_back({typeid(*part).name(), layouttest::worldRect(part)});
+    }
+    EXPECT_GE(boxes.size(), 12u);
+    for (const std::string& o : layouttest::overlapping(boxes)) ADD_FAILURE() << o;
 }
 
 TEST_F(SummaryTest, AnErrorAnswerKeepsTheViewAndTheSummaryNeverPopsTheLastScene) {

@@ -40,11 +40,25 @@ int repeats(const sEffectInfo& e) { return std::clamp(resconfig::toInt(e.repet.c
 
 float cycleSeconds(const sEffectInfo& e) { return static_cast<float>(frameCount(e)) * frameSeconds(e); }
 
+namespace {
+engine::SpriteFrameCache* framesOf(const sEffectInfo& effect) {
+    engine::SpriteFrameCache* cache = engine::SpriteFrameCache::getInstance();
+    if (!effect.plistFiles.empty() && !cache->isSheetLoaded(effect.plistFiles))
+        cache->addSpriteFramesWithFile(effect.plistFiles, effect.imageFile);
+    return cache;
+}
+}  // namespace
+
+engine::Size firstFrameSize(const sEffectInfo& effect) {
+    const std::string name =
+        effect.frameName + std::to_string(resconfig::toInt(effect.startFramNum.c_str())) + ".png";
+    engine::SpriteFrame* frame = framesOf(effect)->getSpriteFrameByName(name);
+    return frame != nullptr ? frame->getOriginalSize() : engine::Size();
+}
+
 engine::ActionInterval* animation(const sEffectInfo* effect, engine::FiniteTimeAction* callback) {
     if (effect == nullptr) return nullptr;
-    engine::SpriteFrameCache* cache = engine::SpriteFrameCache::getInstance();
-    if (!effect->plistFiles.empty() && !cache->isSheetLoaded(effect->plistFiles))
-        cache->addSpriteFramesWithFile(effect->plistFiles, effect->imageFile);
+    engine::SpriteFrameCache* cache = framesOf(*effect);
 
     std::vector<engine::SpriteFrame*> frames;
     const int start = resconfig::toInt(effect->startFramNum.c_str());

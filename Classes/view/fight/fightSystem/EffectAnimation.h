@@ -4,6 +4,7 @@
 // the middle of a battle), and the counts are kept to sane bounds whatever the table says.
 
 #include "engine/actions/Action.h"
+#include "engine/base/Geometry.h"
 
 #include <string>
 
@@ -32,4 +33,7 @@ engine::Sprite* sprite(const std::string& name, const std::string& fallback = "w
 // Plays the frames `repeats` times, then `after` (if any); for ever when repeats is 0 (`after`
 // never runs). Without a single frame the same time passes with nothing shown. Null for a null effect.
 engine::ActionInterval* animation(const sEffectInfo* effect, engine::FiniteTimeAction* after);
+
+// The size of the effect's first frame (its sheet loaded if need be); zero when it has none.
+engine::Size firstFrameSize(const sEffectInfo& effect);
 }  // namespace fightfx
