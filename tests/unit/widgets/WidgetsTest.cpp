@@ -107,6 +107,8 @@ TEST_F(WidgetsTest, RowsShowTheirKindsValuesAndIgnoreUnknownIndexes) {
     hero.Character_ID = "2";
     hero.Character_Name_Name = "Template name";
     net_protocol::G2CCharacter c = hubtest::character(1, 2, 9);
+    c.set_hp(10);
+    c.set_hp_change(10);  // life shows with its increase
     cell->updateShow(kItemTypeRole, &hero, &c);
     EXPECT_EQ(cell->getNameLabel()->getString(), "Tester");
     EXPECT_EQ(cell->getValueLabel(1)->getValueLabel()->getString(), "20");
