@@ -598,9 +598,19 @@ void digits(Canvas& c, const PicSpec& p, Typesetter& text) {
     st.fillBottom = darker(col, 0.1);
     st.outline = darker(col, 0.75);
     st.outlineWidth = std::clamp(h / 16, 1.0, 3.0);
+    // The atlas advances by whole cells, so a glyph narrower than its cell leaves a gap inside a
+    // number: each glyph is widened (up to 1.8 times) to fill most of its cell.
     for (size_t i = 0; i < p.chars.size(); ++i) {
+        const std::string glyph(1, p.chars[i]);
+        double gw = 0, gh = 0;
+        text.measure(glyph, st, gw, gh);
+        const double stretch = gw > 0 ? std::clamp(p.digitsCellW * 0.86 / gw, 1.0, 1.8) : 1.0;
         const double cx = (static_cast<double>(i) + 0.5) * p.digitsCellW;
-        text.drawCentred(c.cr(), std::string(1, p.chars[i]), cx, h / 2, p.digitsCellW - 1, st, h);
+        cairo_save(c.cr());
+        cairo_translate(c.cr(), cx, 0);
+        cairo_scale(c.cr(), stretch, 1);
+        text.drawCentred(c.cr(), glyph, 0, h / 2, (p.digitsCellW - 1) / stretch, st, h);
+        cairo_restore(c.cr());
     }
 }
 

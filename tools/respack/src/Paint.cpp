@@ -379,6 +379,9 @@ void Typesetter::measure(const std::string& text, const TextStyle& style, double
 double Typesetter::drawCentred(cairo_t* cr, const std::string& text, double cx, double cy, double maxWidth,
                                TextStyle style, double maxHeight) {
     if (text.empty()) return style.size;
+    // Measured and laid out under this drawing's transformation; afterwards the context goes back to
+    // none, so that what is measured never depends on what was drawn before.
+    pango_cairo_update_context(cr, m->context);
     double w = 0, h = 0;
     for (;;) {
         measure(text, style, w, h);
@@ -387,7 +390,6 @@ double Typesetter::drawCentred(cairo_t* cr, const std::string& text, double cx, 
         if (fits || style.size <= 6) break;
         style.size = std::max(6.0, style.size * std::min(0.92, room / std::max(w, 1.0)));
     }
-    pango_cairo_update_context(cr, m->context);
     PangoLayout* layout = makeLayout(m->context, text, style);
     PangoRectangle ink, logical;
     pango_layout_get_extents(layout, &ink, &logical);
@@ -422,6 +424,7 @@ double Typesetter::drawCentred(cairo_t* cr, const std::string& text, double cx, 
     cairo_fill(cr);
     cairo_restore(cr);
     g_object_unref(layout);
+    pango_context_set_matrix(m->context, nullptr);
     (void)ink;
     return style.size;
 }
