@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "DevServerTest.h"
 #include "FightE2E.h"
 #include "Harness.h"
 #include "NP_Client.pb.h"
@@ -50,20 +51,8 @@ T* runningAs() {
     return dynamic_cast<T*>(director()->getRunningScene());
 }
 
-class FightE2E : public ::testing::Test {
+class FightE2E : public testsupport::DevServerTest {
 protected:
-    void SetUp() override {
-        testsupport::DevServerConfig config;
-        config.extraArgs = {"--guide-done"};
-        testsupport::DevServerStart started = testsupport::startDevServer(config);
-        if (!started.skipReason.empty()) GTEST_SKIP() << started.skipReason;
-        ASSERT_TRUE(started.server) << started.error;
-        dev = std::move(started.server);
-    }
-    void TearDown() override {
-        game.reset();
-        dev.reset();
-    }
 
     // A role made through the protocol, so that the game logs straight in.
     void createRole() {
@@ -154,8 +143,6 @@ protected:
 
     std::int64_t member = 52001;
     int waves = 0;
-    std::unique_ptr<testsupport::DevServer> dev;
-    std::unique_ptr<testsupport::HeadlessClient> game;
 };
 
 TEST_F(FightE2E, TheFirstQuestIsFoughtThroughThreeWavesToTheSummaryAndTheNextQuestOpens) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "DevServerTest.h"
 #include "Harness.h"
 #include "NP_Client.pb.h"
 #include "Net/MsgCodes.h"
@@ -49,20 +50,8 @@ constexpr int kFirstQuest = 70324;
 
 std::string text(const std::string& key) { return (*CStringConfig::getHinstance())[key]; }
 
-class HubE2E : public ::testing::Test {
+class HubE2E : public testsupport::DevServerTest {
 protected:
-    void SetUp() override {
-        testsupport::DevServerConfig config;
-        config.extraArgs = {"--guide-done"};
-        testsupport::DevServerStart started = testsupport::startDevServer(config);
-        if (!started.skipReason.empty()) GTEST_SKIP() << started.skipReason;
-        ASSERT_TRUE(started.server) << started.error;
-        dev = std::move(started.server);
-    }
-    void TearDown() override {
-        game.reset();
-        dev.reset();
-    }
 
     // ---- the role's history, played by a protocol client before the game logs in
     void protoLogin(e2e::ProtoClient& c) {
@@ -191,8 +180,6 @@ protected:
 
     std::int64_t member = 41001;
     G2CInitData initial;
-    std::unique_ptr<testsupport::DevServer> dev;
-    std::unique_ptr<testsupport::HeadlessClient> game;
 };
 
 TEST_F(HubE2E, ArrivingShowsTheServersStateAndTheFirstDailyEntryTheBonus) {
