@@ -713,3 +713,28 @@ void CBaseAttrValueConfig::Loading() {
 sBaseAttrValue* CBaseAttrValueConfig::getBaseAttrValue(int growthType) const {
     return find(decimal(growthType));
 }
+
+std::vector<sLoadingTable> loadingTables() {
+    return {
+        {CImageConfig::getHinstance(), "config/image.xml"},
+        {CArmatureConfig::getHinstance(), "config/Armature.xml"},
+        {CStringConfig::getHinstance(), "config/string.xml"},
+        {CItemConfig::getHinstance(), "config/item.xml"},
+        {CEquipConfig::getHinstance(), "config/equip.xml"},
+        {CGemConfig::getHinstance(), "config/gem.xml"},
+        {CSkillConfig::getHinstance(), "config/skill.xml"},
+        {CCityMapConfig::getHinstance(), "config/map.xml"},
+        {CTaskPointConfig::getHinstance(), "config/taskpoint.xml"},
+        {CStoryConfig::getHinstance(), "config/story.xml"},
+        {CTaskConfig::getHinstance(), "config/task.xml"},
+        {CChapterConfig::getHinstance(), "config/chapter.xml"},
+        {CAchieveConfig::getHinstance(), "config/achieve.xml"},
+        {CLoginAwardConfig::getHinstance(), "config/loginAward.xml"},
+        {CExpConfig::getHinstance(), "config/exp.xml"},
+        {CEffectConfig::getHinstance(), "config/effect.xml"},
+        {CRoleConfig::getHinstance(), "config/character.xml"},
+        {CEvoConfig::getHinstance(), "config/characterevo.xml"},
+        {CBaseAttrValueConfig::getHinstance(), "config/charactergrowth.xml"},
+        {CMonsterConfig::getHinstance(), "config/monsterinfo.xml"},
+    };
+}

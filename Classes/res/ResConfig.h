@@ -514,3 +514,11 @@ class CMonsterConfig : public ILoadingInterface,
   void Loading() override;
   sMonsterInfo* getMonsterById(int id) const { return find(id); }
 };
+
+// The twenty tables in the order the loading screen loads them, each with its file (the instance is
+// made on first use). Later tables look rows of earlier ones up, so the order matters.
+struct sLoadingTable {
+  ILoadingInterface* table;
+  const char* file;
+};
+std::vector<sLoadingTable> loadingTables();

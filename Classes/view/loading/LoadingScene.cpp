@@ -21,12 +21,6 @@ CLoadingScene::HandOffHooks& handOff() {
     return hooks;
 }
 
-template <class Table>
-void queue(const char* file) {
-    Table* table = Table::getHinstance();
-    table->setLoadingFile(file);
-    CResLoading::getHinstance()->pushLoading(table);
-}
 }  // namespace
 
 void CLoadingScene::setHandOffHooks(HandOffHooks hooks) { handOff() = std::move(hooks); }
@@ -64,26 +58,10 @@ CLoadingScene::CLoadingScene() {
     m_makerLabel->setPosition(win.width - 140, 40);
     addChild(m_makerLabel);
 
-    queue<CImageConfig>("config/image.xml");
-    queue<CArmatureConfig>("config/Armature.xml");
-    queue<CStringConfig>("config/string.xml");
-    queue<CItemConfig>("config/item.xml");
-    queue<CEquipConfig>("config/equip.xml");
-    queue<CGemConfig>("config/gem.xml");
-    queue<CSkillConfig>("config/skill.xml");
-    queue<CCityMapConfig>("config/map.xml");
-    queue<CTaskPointConfig>("config/taskpoint.xml");
-    queue<CStoryConfig>("config/story.xml");
-    queue<CTaskConfig>("config/task.xml");
-    queue<CChapterConfig>("config/chapter.xml");
-    queue<CAchieveConfig>("config/achieve.xml");
-    queue<CLoginAwardConfig>("config/loginAward.xml");
-    queue<CExpConfig>("config/exp.xml");
-    queue<CEffectConfig>("config/effect.xml");
-    queue<CRoleConfig>("config/character.xml");
-    queue<CEvoConfig>("config/characterevo.xml");
-    queue<CBaseAttrValueConfig>("config/charactergrowth.xml");
-    queue<CMonsterConfig>("config/monsterinfo.xml");
+    for (const sLoadingTable& t : loadingTables()) {
+        t.table->setLoadingFile(t.file);
+        CResLoading::getHinstance()->pushLoading(t.table);
+    }
 }
 
 CLoadingScene::~CLoadingScene() {

@@ -32,32 +32,9 @@ protected:
         restest::useRoot(std::string(GAME_PACKAGE_DIR) + "/");
         g_names = respack::packageNames(GAME_PACKAGE_DIR, deployment::kResourceMask);
         restest::AssertCapture cap;
-        // The loading scene's order.
-        const std::pair<ILoadingInterface*, const char*> tables[] = {
-            {CImageConfig::getHinstance(), "config/image.xml"},
-            {CArmatureConfig::getHinstance(), "config/Armature.xml"},
-            {CStringConfig::getHinstance(), "config/string.xml"},
-            {CItemConfig::getHinstance(), "config/item.xml"},
-            {CEquipConfig::getHinstance(), "config/equip.xml"},
-            {CGemConfig::getHinstance(), "config/gem.xml"},
-            {CSkillConfig::getHinstance(), "config/skill.xml"},
-            {CCityMapConfig::getHinstance(), "config/map.xml"},
-            {CTaskPointConfig::getHinstance(), "config/taskpoint.xml"},
-            {CStoryConfig::getHinstance(), "config/story.xml"},
-            {CTaskConfig::getHinstance(), "config/task.xml"},
-            {CChapterConfig::getHinstance(), "config/chapter.xml"},
-            {CAchieveConfig::getHinstance(), "config/achieve.xml"},
-            {CLoginAwardConfig::getHinstance(), "config/loginAward.xml"},
-            {CExpConfig::getHinstance(), "config/exp.xml"},
-            {CEffectConfig::getHinstance(), "config/effect.xml"},
-            {CRoleConfig::getHinstance(), "config/character.xml"},
-            {CEvoConfig::getHinstance(), "config/characterevo.xml"},
-            {CBaseAttrValueConfig::getHinstance(), "config/charactergrowth.xml"},
-            {CMonsterConfig::getHinstance(), "config/monsterinfo.xml"},
-        };
-        for (auto& [t, file] : tables) {
-            t->setLoadingFile(file);
-            t->Loading();
+        for (const sLoadingTable& t : loadingTables()) {
+            t.table->setLoadingFile(t.file);
+            t.table->Loading();
         }
         s_assertLines = cap.lines;
     }
