@@ -5,11 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Harness.h"
+#include "engine/scene/Director.h"
+#include "uicontroll/GUIButton.h"
+#include "view/Waiting.h"
+#include "view/login/LoginScene.h"
+#include "view/login/LoginView.h"
 
 namespace testsupport {
 
@@ -30,6 +36,30 @@ protected:
 
     // New roles start with the guide finished, so the maps and lists are not held by the tutorial gate.
     virtual std::vector<std::string> serverArgs() const { return {"--guide-done"}; }
+
+    // Starts the game as channel account `member`, waits for the login screen with the first server
+    // chosen, taps Start and waits until `entered` holds. Fails the test (fatally) when a step does not come.
+    void logIn(const std::string& member, const std::function<bool()>& entered, long maxFrames) {
+        ClientConfig client;
+        dev->configure(client.host);
+        client.host.memberId = member;
+        game = std::make_unique<HeadlessClient>(client);
+        ASSERT_TRUE(game->start()) << game->error();
+        ASSERT_TRUE(game->waitFor(
+            [] {
+                return running(CLoginScene::m_this) && CLoginView::m_this != nullptr &&
+                       CLoginView::m_this->getTargetServerInfo().id() == 1 && !busy();
+            },
+            maxFrames));
+        game->step(2);
+        ASSERT_TRUE(game->tap(CLoginView::getHinstance()->getStartButton()));
+        ASSERT_TRUE(game->waitFor(entered, maxFrames));
+    }
+
+    static bool running(engine::Scene* scene) {
+        return scene != nullptr && engine::Director::getInstance()->getRunningScene() == scene;
+    }
+    static bool busy() { return CWaiting::m_this != nullptr && CWaiting::m_this->isShown(); }
 
     std::unique_ptr<DevServer> dev;
     std::unique_ptr<HeadlessClient> game;

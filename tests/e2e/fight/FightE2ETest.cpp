@@ -66,20 +66,11 @@ protected:
     }
 
     void startGame() {
-        testsupport::ClientConfig client;
-        dev->configure(client.host);
-        client.host.memberId = std::to_string(member);
-        game = std::make_unique<testsupport::HeadlessClient>(client);
-        ASSERT_TRUE(game->start()) << game->error();
-        ASSERT_TRUE(wait([] {
-            return running(CLoginScene::m_this) && CLoginView::m_this != nullptr &&
-                   CLoginView::m_this->getTargetServerInfo().id() == 1 && !busy();
-        }));
-        game->step(2);
-        ASSERT_TRUE(game->tap(CLoginView::getHinstance()->getStartButton()));
-        ASSERT_TRUE(wait([] {
-            return running(CMainScene::m_this) || runningAs<CFightScene>() || runningAs<CCountScene>();
-        }));
+        logIn(
+            std::to_string(member),
+            [] { return running(CMainScene::m_this) || runningAs<CFightScene>() || runningAs<CCountScene>(); },
+            kFrames);
+        if (HasFatalFailure()) return;
         game->step(30);
         if (CLoginAward::m_this != nullptr && game->find<CLoginAward>() != nullptr) {
             game->step(20);
@@ -131,10 +122,6 @@ protected:
         for (const std::string& line : game->log()) n += line.find(text) != std::string::npos;
         return n;
     }
-    static bool running(engine::Scene* scene) {
-        return scene != nullptr && director()->getRunningScene() == scene;
-    }
-    static bool busy() { return CWaiting::m_this != nullptr && CWaiting::m_this->isShown(); }
     bool wait(const std::function<bool()>& condition) { return game->waitFor(condition, kFrames); }
     void shot(const std::string& name) {
         const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();

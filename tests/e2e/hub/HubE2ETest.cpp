@@ -102,18 +102,7 @@ protected:
 
     // ---- the game
     void startGame() {
-        testsupport::ClientConfig client;
-        dev->configure(client.host);
-        client.host.memberId = std::to_string(member);
-        game = std::make_unique<testsupport::HeadlessClient>(client);
-        ASSERT_TRUE(game->start()) << game->error();
-        ASSERT_TRUE(wait([] {
-            return running(CLoginScene::m_this) && CLoginView::m_this != nullptr &&
-                   CLoginView::m_this->getTargetServerInfo().id() == 1 && !idleBusy();
-        }));
-        game->step(2);
-        ASSERT_TRUE(game->tap(CLoginView::getHinstance()->getStartButton()));
-        ASSERT_TRUE(wait([] { return running(CMainScene::m_this); }));
+        logIn(std::to_string(member), [] { return running(CMainScene::m_this); }, kFrames);
     }
     void claimBonus() {
         ASSERT_TRUE(wait([this] { return game->find<CLoginAward>() != nullptr; }));
@@ -154,11 +143,6 @@ protected:
         game->step(10);
     }
 
-    static bool running(engine::Scene* scene) {
-        return scene != nullptr && engine::Director::getInstance()->getRunningScene() == scene;
-    }
-    static bool idleBusy() { return CWaiting::m_this != nullptr && CWaiting::m_this->isShown(); }
-    static bool busy() { return idleBusy(); }
     bool wait(const std::function<bool()>& condition) { return game->waitFor(condition, kFrames); }
     std::vector<std::string> boxTitles() {
         std::vector<std::string> titles;
