@@ -7,39 +7,39 @@
 #include <string>
 
 class CGameApp {
- public:
-  // The folder downloaded updates go to when the device has external storage.
-  static constexpr const char* kExternalDataFolder = "/.zqvGameqdz/";
+public:
+    // The folder downloaded updates go to when the device has external storage.
+    static constexpr const char* kExternalDataFolder = "/.zqvGameqdz/";
 
-  CGameApp();
-  // Ends the sound engine, then shuts the message library down.
-  virtual ~CGameApp();
-  CGameApp(const CGameApp&) = delete;
-  CGameApp& operator=(const CGameApp&) = delete;
+    CGameApp();
+    // Ends the sound engine, then shuts the message library down.
+    virtual ~CGameApp();
+    CGameApp(const CGameApp&) = delete;
+    CGameApp& operator=(const CGameApp&) = delete;
 
-  // The single application (null before the first surface).
-  static CGameApp* getInstance();
+    // The single application (null before the first surface).
+    static CGameApp* getInstance();
 
-  // The start-up sequence, once. Returns true.
-  virtual bool applicationDidFinishLaunching();
-  virtual void applicationDidEnterBackground();
-  virtual void applicationWillEnterForeground();
+    // The start-up sequence, once. Returns true.
+    virtual bool applicationDidFinishLaunching();
+    virtual void applicationDidEnterBackground();
+    virtual void applicationWillEnterForeground();
 
-  // A newer installed package makes the downloaded data obsolete: it is deleted (the settings and the
-  // log are never part of it).
-  void checkNeedDeletePatch();
+    // A newer installed package makes the downloaded data obsolete: it is deleted (the settings and the
+    // log are never part of it).
+    void checkNeedDeletePatch();
 
-  // The folder downloads go to, ending in "/".
-  const std::string& getDataFolder() const { return m_dataFolder; }
-  // "ver.txt" of the installed package as the file loader returned it.
-  const std::string& getPackagedVersion() const { return m_packagedVersion; }
+    // The folder downloads go to, ending in "/".
+    const std::string& getDataFolder() const { return m_dataFolder; }
+    // "ver.txt" of the installed package as the file loader returned it.
+    const std::string& getPackagedVersion() const { return m_packagedVersion; }
 
-  // Tests build and drop several applications in one process; the message library can only be shut
-  // down once, at the very end.
-  static void setShutdownLibrariesOnDestroy(bool on);
+    // Tests build and drop several applications in one process; the message library can only be shut
+    // down once, at the very end.
+    static void setShutdownLibrariesOnDestroy(bool on);
 
- private:
-  std::string m_dataFolder;
-  std::string m_packagedVersion;
-  bool m_launched = false;
+private:
+    std::string m_dataFolder;
+    std::string m_packagedVersion;
+    bool m_launched = false;
 };

@@ -1,8 +1,8 @@
 #pragma once
 // Process-wide lazy instance holder. One pointer per class T: getHinstance() creates T with its default
-// constructor when the pointer is null. Constructing any T, or destroying the registered one, clears the pointer, so an
-// instance destroyed elsewhere (a scene released by the engine) unregisters itself and the next
-// getHinstance() builds a fresh one. Only getHinstance() registers an instance.
+// constructor when the pointer is null. Constructing any T, or destroying the registered one, clears the
+// pointer, so an instance destroyed elsewhere (a scene released by the engine) unregisters itself and the
+// next getHinstance() builds a fresh one. Only getHinstance() registers an instance.
 //
 // Destroying an instance also tells the one process-wide hook (the message registry sets it), so
 // that a destroyed owner's registrations go with it. The hook gets the CSingleton<T> part's address.

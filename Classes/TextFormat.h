@@ -17,39 +17,39 @@ namespace textformat {
 
 // One argument, already promoted to what printf takes.
 struct Arg {
-  enum class Kind { Int, Unsigned, Real, Text } kind = Kind::Int;
-  long long i = 0;
-  unsigned long long u = 0;
-  double r = 0;
-  const char* s = "";
+    enum class Kind { Int, Unsigned, Real, Text } kind = Kind::Int;
+    long long i = 0;
+    unsigned long long u = 0;
+    double r = 0;
+    const char* s = "";
 };
 
 template <class T>
 Arg makeArg(const T& v) {
-  Arg a;
-  using D = std::decay_t<T>;
-  if constexpr (std::is_same_v<D, std::string>) {
-    a.kind = Arg::Kind::Text;
-    a.s = v.c_str();
-  } else if constexpr (std::is_same_v<D, const char*> || std::is_same_v<D, char*>) {
-    a.kind = Arg::Kind::Text;
-    a.s = v != nullptr ? v : "";
-  } else if constexpr (std::is_floating_point_v<D>) {
-    a.kind = Arg::Kind::Real;
-    a.r = static_cast<double>(v);
-  } else if constexpr (std::is_enum_v<D>) {
-    a.kind = Arg::Kind::Int;
-    a.i = static_cast<long long>(v);
-  } else if constexpr (std::is_integral_v<D> && std::is_signed_v<D>) {
-    a.kind = Arg::Kind::Int;
-    a.i = static_cast<long long>(v);
-  } else if constexpr (std::is_integral_v<D>) {
-    a.kind = Arg::Kind::Unsigned;
-    a.u = static_cast<unsigned long long>(v);
-  } else {
-    static_assert(sizeof(D) == 0, "formatFromTable takes numbers and texts only");
-  }
-  return a;
+    Arg a;
+    using D = std::decay_t<T>;
+    if constexpr (std::is_same_v<D, std::string>) {
+        a.kind = Arg::Kind::Text;
+        a.s = v.c_str();
+    } else if constexpr (std::is_same_v<D, const char*> || std::is_same_v<D, char*>) {
+        a.kind = Arg::Kind::Text;
+        a.s = v != nullptr ? v : "";
+    } else if constexpr (std::is_floating_point_v<D>) {
+        a.kind = Arg::Kind::Real;
+        a.r = static_cast<double>(v);
+    } else if constexpr (std::is_enum_v<D>) {
+        a.kind = Arg::Kind::Int;
+        a.i = static_cast<long long>(v);
+    } else if constexpr (std::is_integral_v<D> && std::is_signed_v<D>) {
+        a.kind = Arg::Kind::Int;
+        a.i = static_cast<long long>(v);
+    } else if constexpr (std::is_integral_v<D>) {
+        a.kind = Arg::Kind::Unsigned;
+        a.u = static_cast<unsigned long long>(v);
+    } else {
+        static_assert(sizeof(D) == 0, "formatFromTable takes numbers and texts only");
+    }
+    return a;
 }
 
 // Whether the arguments are exactly what the letters ask for (logs an assertion when not).
@@ -74,10 +74,10 @@ bool tableText(const std::string& key, std::string& text);
 // the arguments is a programming error: it is logged as an assertion and the key is returned.
 template <class... Args>
 std::string formatFromTable(const std::string& key, const char* conversions, const Args&... args) {
-  const std::vector<textformat::Arg> list{textformat::makeArg(args)...};
-  std::string text, out;
-  if (textformat::argumentsFit(conversions, list) && textformat::tableText(key, text) &&
-      textformat::formatChecked(text, conversions, list, out))
-    return out;
-  return key;
+    const std::vector<textformat::Arg> list{textformat::makeArg(args)...};
+    std::string text, out;
+    if (textformat::argumentsFit(conversions, list) && textformat::tableText(key, text) &&
+        textformat::formatChecked(text, conversions, list, out))
+        return out;
+    return key;
 }

@@ -27,7 +27,13 @@ public:
     };
 
     // Reading state: 0..2 header words read, 3 header accepted, 4 body complete in the buffer.
-    enum EState { kStateHead0 = 0, kStateHead1 = 1, kStateHead2 = 2, kStateHeadDone = 3, kStateBodyReady = 4 };
+    enum EState {
+        kStateHead0 = 0,
+        kStateHead1 = 1,
+        kStateHead2 = 2,
+        kStateHeadDone = 3,
+        kStateBodyReady = 4
+    };
 
     static constexpr std::uint32_t kMaxBodyLength = 200 * 1024;
     // Unread bytes allowed to pile up while the main thread is busy: many largest frames.
@@ -65,7 +71,9 @@ public:
     std::uint32_t GetChain() const { return m_chain; }
 
 private:
-    const std::uint8_t* Front() const { return reinterpret_cast<const std::uint8_t*>(m_buffer.data()) + m_offset; }
+    const std::uint8_t* Front() const {
+        return reinterpret_cast<const std::uint8_t*>(m_buffer.data()) + m_offset;
+    }
     void Consume(std::size_t n);
     void Fail(int error);
     bool CheckBody(const char* function, int stateLine, int sizeLine) const;

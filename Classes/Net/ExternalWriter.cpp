@@ -48,13 +48,16 @@ void CExternalWriter::Write(std::int32_t code, const void* bytes, std::size_t le
     if (length > 0) std::memcpy(body, bytes, length);
 }
 
-void CExternalWriter::Write(std::int32_t code, const std::string& text) { Write(code, text.data(), text.size()); }
+void CExternalWriter::Write(std::int32_t code, const std::string& text) {
+    Write(code, text.data(), text.size());
+}
 
 void CExternalWriter::Write(std::int32_t code, const google::protobuf::MessageLite& message) {
     if (!message.IsInitialized()) {
         // Same wording as the protobuf library's own serialization check.
-        const std::string text = "Can't serialize message of type \"" + message.GetTypeName() +
-                                 "\" because it is missing required fields: " + message.InitializationErrorString();
+        const std::string text =
+            "Can't serialize message of type \"" + message.GetTypeName() +
+            "\" because it is missing required fields: " + message.InitializationErrorString();
         netframe::assertText(text.c_str());
     }
     const std::size_t size = message.ByteSizeLong();

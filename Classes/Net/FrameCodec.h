@@ -9,7 +9,9 @@
 namespace netframe {
 
 // next(S) = S * M + A (mod 2^32).
-inline std::uint32_t nextSerial(std::uint32_t s) { return s * deployment::kSerialMul + deployment::kSerialAdd; }
+inline std::uint32_t nextSerial(std::uint32_t s) {
+    return s * deployment::kSerialMul + deployment::kSerialAdd;
+}
 
 // A header word is an unsigned 32-bit varint: 1 to 5 bytes.
 constexpr std::size_t kMaxVarintBytes = 5;
@@ -28,7 +30,8 @@ inline std::size_t writeVarint32(std::uint32_t value, std::uint8_t* out) {
 enum class VarintResult { kComplete, kIncomplete, kTooLong };
 
 // Reads one varint from at most `avail` bytes; on kComplete, *used is its length.
-inline VarintResult readVarint32(const std::uint8_t* p, std::size_t avail, std::uint32_t* value, std::size_t* used) {
+inline VarintResult readVarint32(const std::uint8_t* p, std::size_t avail, std::uint32_t* value,
+                                 std::size_t* used) {
     std::uint32_t v = 0;
     for (std::size_t i = 0; i < kMaxVarintBytes; ++i) {
         if (i >= avail) return VarintResult::kIncomplete;

@@ -6,7 +6,7 @@
 namespace netframe {
 
 using AssertLineFn = void (*)(const char* file, const char* function, int line);  // "%s function:%s line:%d"
-using AssertTextFn = void (*)(const char* text);                                   // "Assert failed: %s"
+using AssertTextFn = void (*)(const char* text);                                  // "Assert failed: %s"
 
 // Null restores the stderr default.
 void setAssertLog(AssertLineFn lineFn, AssertTextFn textFn);

@@ -52,6 +52,8 @@ void CMessageDispatch::onConnectErr(float /*dt*/) {
     nethooks::showConnectionLostBox(ENetMessageBox::kConnectFailed);
 }
 
-void CMessageDispatch::_logoff(float /*dt*/) { nethooks::showConnectionLostBox(ENetMessageBox::kConnectionLost); }
+void CMessageDispatch::_logoff(float /*dt*/) {
+    nethooks::showConnectionLostBox(ENetMessageBox::kConnectionLost);
+}
 
 void CMessageDispatch::_onNetError(engine::Node* /*sender*/) { nethooks::logOff(); }

@@ -152,7 +152,7 @@ enum EMsgC2SCode : std::int32_t {
     kMsgC2GGetAchievement = 6201200,  // no body
     kMsgC2GGetAchievementBonus = 6201201,
 
-    kMsgC2GLocation = 6201300,        // body Location, no answer
+    kMsgC2GLocation = 6201300,         // body Location, no answer
     kMsgC2GGetNearRoleList = 6201301,  // no body
 
     kMsgC2GGetGuide = 6201400,       // no body

@@ -3,8 +3,9 @@
 // is a template instance that knows the owner class, the code and the body type, so the body is
 // decoded into the right message before the owner sees it.
 //
-//   mgr->Register<CPlayerDataManager, kMsgG2CInitData, net_protocol::G2CInitData>(this, &CPlayerDataManager::_onInitData);
-//   mgr->Register<CPlayerDataManager, kMsgP2CEnterGame>(this, &CPlayerDataManager::_onEnterGame);
+//   mgr->Register<CPlayerDataManager, kMsgG2CInitData, net_protocol::G2CInitData>(this,
+//   &CPlayerDataManager::_onInitData); mgr->Register<CPlayerDataManager, kMsgP2CEnterGame>(this,
+//   &CPlayerDataManager::_onEnterGame);
 //
 // An owner derived from CSingleton<Owner> loses its registrations when it is destroyed; any other owner
 // that can be destroyed calls UnregisterOwner(this) in its destructor. A later instance then registers
@@ -57,7 +58,9 @@ inline bool bodyMatches(std::int32_t code, const char* handlerType) {
     if (!same) {
         const std::string text = "handler for code " + std::to_string(code) + " takes " +
                                  (handlerType ? handlerType : "no body") + ", the code carries " +
-                                 (!known ? "nothing known" : tableType ? tableType : "no body");
+                                 (!known      ? "nothing known"
+                                  : tableType ? tableType
+                                              : "no body");
         engine::assertFailed(text.c_str());
     }
     return same;
@@ -90,8 +93,10 @@ class CMsgHandler0 : public IMsgHandler {
 public:
     typedef typename SFunctionHolder0<Owner>::HandlerFunction0 Function;
 
-    CMsgHandler0(CodeT code, Owner* owner, Function function) : m_code(code), m_owner(owner), m_function(function) {
-        if (!(code > Min && code < Max)) engine::assertLog(msghandler_detail::kSourceName, "CMsgHandler0", 43);
+    CMsgHandler0(CodeT code, Owner* owner, Function function)
+        : m_code(code), m_owner(owner), m_function(function) {
+        if (!(code > Min && code < Max))
+            engine::assertLog(msghandler_detail::kSourceName, "CMsgHandler0", 43);
         if (owner == nullptr) engine::assertLog(msghandler_detail::kSourceName, "CMsgHandler0", 44);
         if (function == nullptr) engine::assertLog(msghandler_detail::kSourceName, "CMsgHandler0", 45);
     }
@@ -129,8 +134,10 @@ class CMsgHandler1 : public IMsgHandler {
 public:
     typedef typename SFunctionHolder1<Owner, Msg>::HandlerFunction1 Function;
 
-    CMsgHandler1(CodeT code, Owner* owner, Function function) : m_code(code), m_owner(owner), m_function(function) {
-        if (!(code > Min && code < Max)) engine::assertLog(msghandler_detail::kSourceName, "CMsgHandler1", 76);
+    CMsgHandler1(CodeT code, Owner* owner, Function function)
+        : m_code(code), m_owner(owner), m_function(function) {
+        if (!(code > Min && code < Max))
+            engine::assertLog(msghandler_detail::kSourceName, "CMsgHandler1", 76);
         if (owner == nullptr) engine::assertLog(msghandler_detail::kSourceName, "CMsgHandler1", 77);
         if (function == nullptr) engine::assertLog(msghandler_detail::kSourceName, "CMsgHandler1", 78);
     }
@@ -199,7 +206,8 @@ public:
     int UnregisterOwner(const void* owner) {
         int removed = 0;
         for (auto it = m_handlers.begin(); it != m_handlers.end();) {
-            if (it->second != nullptr && (it->second->GetOwner() == owner || it->second->GetOwnerKey() == owner)) {
+            if (it->second != nullptr &&
+                (it->second->GetOwner() == owner || it->second->GetOwnerKey() == owner)) {
                 it = m_handlers.erase(it);
                 ++removed;
             } else {
@@ -213,7 +221,8 @@ public:
 
     // Any singleton's destruction: its registrations go (nothing while no registry exists).
     static void OnSingletonDestroyed(const void* singletonPart) {
-        if (CMsgHandlerManager* self = CSingleton<CMsgHandlerManager>::m_this) self->UnregisterOwner(singletonPart);
+        if (CMsgHandlerManager* self = CSingleton<CMsgHandlerManager>::m_this)
+            self->UnregisterOwner(singletonPart);
     }
 
     static bool InRange(CodeT code) { return code > Min && code < Max; }

@@ -30,7 +30,9 @@ void showConnectionLostBox(ENetMessageBox kind) {
 void hideWaiting() {
     if (netHooks().hideWaiting) netHooks().hideWaiting();
 }
-bool isDisconnectExpected() { return netHooks().isDisconnectExpected ? netHooks().isDisconnectExpected() : false; }
+bool isDisconnectExpected() {
+    return netHooks().isDisconnectExpected ? netHooks().isDisconnectExpected() : false;
+}
 void destroyGuideController() {
     if (netHooks().destroyGuideController) netHooks().destroyGuideController();
 }

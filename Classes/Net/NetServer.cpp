@@ -21,8 +21,10 @@
 
 // A writer starts its chain at its serial (Init(key, ignored, serial)), so each direction's reader must
 // be given the same value for both.
-static_assert(deployment::kC2SChain == deployment::kC2SSerial, "client-to-server chain must equal its serial");
-static_assert(deployment::kS2CChain == deployment::kS2CSerial, "server-to-client chain must equal its serial");
+static_assert(deployment::kC2SChain == deployment::kC2SSerial,
+              "client-to-server chain must equal its serial");
+static_assert(deployment::kS2CChain == deployment::kS2CSerial,
+              "server-to-client chain must equal its serial");
 
 namespace {
 
@@ -76,7 +78,9 @@ NetState& net() {
     return s;
 }
 
-void engineAssertLine(const char* file, const char* function, int line) { engine::assertLog(file, function, line); }
+void engineAssertLine(const char* file, const char* function, int line) {
+    engine::assertLog(file, function, line);
+}
 void engineAssertText(const char* text) { engine::assertFailed(text); }
 
 bool onMainThread() {

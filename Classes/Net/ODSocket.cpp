@@ -22,7 +22,9 @@ bool ODSocket::ConnectTo(const char* address, std::uint16_t port) {
     return ::connect(m_sock, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)) == 0;
 }
 
-bool ODSocket::Connect(const char* address, std::uint16_t port) { return Create() && ConnectTo(address, port); }
+bool ODSocket::Connect(const char* address, std::uint16_t port) {
+    return Create() && ConnectTo(address, port);
+}
 
 long ODSocket::Send(const void* bytes, std::size_t length, int flags) {
     const char* p = static_cast<const char*>(bytes);

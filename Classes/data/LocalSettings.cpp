@@ -13,31 +13,31 @@ void setUsername(const std::string& name) { store()->setStringForKey(kUsername, 
 std::string getPassword() { return store()->getSecret(); }
 
 bool setPassword(const std::string& hash) {
-  // A plain copy must never exist beside the protected one.
-  if (store()->hasKey(kPassword)) store()->removeKey(kPassword);
-  if (hash.empty()) {
-    store()->clearSecret();
-    return true;
-  }
-  return store()->setSecret(hash);
+    // A plain copy must never exist beside the protected one.
+    if (store()->hasKey(kPassword)) store()->removeKey(kPassword);
+    if (hash.empty()) {
+        store()->clearSecret();
+        return true;
+    }
+    return store()->setSecret(hash);
 }
 
 bool hasRestorableAccount() { return !getUsername().empty() && getPassword().size() > 30; }
 
 LastServer getLastServer() {
-  LastServer s;
-  s.name = store()->getStringForKey(kHostName, "");
-  s.ip = store()->getStringForKey(kHostIp, "");
-  s.port = store()->getIntegerForKey(kHostPort, kDefaultHostPort);
-  s.id = store()->getIntegerForKey(kHostId, kDefaultHostId);
-  return s;
+    LastServer s;
+    s.name = store()->getStringForKey(kHostName, "");
+    s.ip = store()->getStringForKey(kHostIp, "");
+    s.port = store()->getIntegerForKey(kHostPort, kDefaultHostPort);
+    s.id = store()->getIntegerForKey(kHostId, kDefaultHostId);
+    return s;
 }
 
 void setLastServer(const LastServer& server) {
-  store()->setStringForKey(kHostName, server.name);
-  store()->setStringForKey(kHostIp, server.ip);
-  store()->setIntegerForKey(kHostPort, server.port);
-  store()->setIntegerForKey(kHostId, server.id);
+    store()->setStringForKey(kHostName, server.name);
+    store()->setStringForKey(kHostIp, server.ip);
+    store()->setIntegerForKey(kHostPort, server.port);
+    store()->setIntegerForKey(kHostId, server.id);
 }
 
 int getMusicValue() { return store()->getIntegerForKey(kMusicValue, kDefaultVolumeValue); }
@@ -54,7 +54,9 @@ float effectVolume() { return isEffectClosed() ? 0.f : static_cast<float>(getEff
 std::string getCurrentVersionCode() { return store()->getStringForKey(kCurrentVersionCode, ""); }
 std::string getDownloadedVersionCode() { return store()->getStringForKey(kDownloadedVersionCode, ""); }
 void setCurrentVersionCode(const std::string& code) { store()->setStringForKey(kCurrentVersionCode, code); }
-void setDownloadedVersionCode(const std::string& code) { store()->setStringForKey(kDownloadedVersionCode, code); }
+void setDownloadedVersionCode(const std::string& code) {
+    store()->setStringForKey(kDownloadedVersionCode, code);
+}
 
 bool flush() { return store()->flush(); }
 

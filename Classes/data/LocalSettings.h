@@ -8,18 +8,18 @@
 namespace settings {
 
 // Keys, exactly as stored.
-inline constexpr const char* kUsername = "username";                    // text, ""
-inline constexpr const char* kPassword = "password";                    // text, "" (protected slot only)
-inline constexpr const char* kHostName = "hostName";                    // text, ""
-inline constexpr const char* kHostIp = "hostIp";                        // text, ""
-inline constexpr const char* kHostPort = "hostPort";                    // integer, 0
-inline constexpr const char* kHostId = "hostId";                        // integer, -1
-inline constexpr const char* kMusicValue = "musicValue";                // integer 0..100, 100
-inline constexpr const char* kEffectValue = "effectValue";              // integer 0..100, 100
-inline constexpr const char* kIsCloseMusic = "isCloseMusic";            // boolean, false
-inline constexpr const char* kIsCloseEffect = "isCloseEffect";          // boolean, false
-inline constexpr const char* kCurrentVersionCode = "current-version-code";       // text, ""
-inline constexpr const char* kDownloadedVersionCode = "downloaded-version-code"; // text, ""
+inline constexpr const char* kUsername = "username";                        // text, ""
+inline constexpr const char* kPassword = "password";                        // text, "" (protected slot only)
+inline constexpr const char* kHostName = "hostName";                        // text, ""
+inline constexpr const char* kHostIp = "hostIp";                            // text, ""
+inline constexpr const char* kHostPort = "hostPort";                        // integer, 0
+inline constexpr const char* kHostId = "hostId";                            // integer, -1
+inline constexpr const char* kMusicValue = "musicValue";                    // integer 0..100, 100
+inline constexpr const char* kEffectValue = "effectValue";                  // integer 0..100, 100
+inline constexpr const char* kIsCloseMusic = "isCloseMusic";                // boolean, false
+inline constexpr const char* kIsCloseEffect = "isCloseEffect";              // boolean, false
+inline constexpr const char* kCurrentVersionCode = "current-version-code";  // text, ""
+inline constexpr const char* kDownloadedVersionCode = "downloaded-version-code";  // text, ""
 
 inline constexpr int kDefaultHostPort = 0;
 inline constexpr int kDefaultHostId = -1;
@@ -37,12 +37,12 @@ bool hasRestorableAccount();
 
 // The last game server.
 struct LastServer {
-  std::string name;
-  std::string ip;
-  int port = kDefaultHostPort;
-  int id = kDefaultHostId;
-  // Preselected only with a name, an address, a port and an id.
-  bool usable() const { return !name.empty() && !ip.empty() && port != 0 && id != -1; }
+    std::string name;
+    std::string ip;
+    int port = kDefaultHostPort;
+    int id = kDefaultHostId;
+    // Preselected only with a name, an address, a port and an id.
+    bool usable() const { return !name.empty() && !ip.empty() && port != 0 && id != -1; }
 };
 LastServer getLastServer();
 void setLastServer(const LastServer& server);

@@ -105,8 +105,8 @@ bool BitmapFont::parse(const std::string& text, const std::string& folder) {
             if (g.width < 0 || g.height < 0 || g.page < 0) continue;
             glyphs[static_cast<unsigned int>(intOf(f, "id"))] = g;
         } else if (kind == "kerning") {
-            kernings[{static_cast<unsigned int>(intOf(f, "first")), static_cast<unsigned int>(intOf(f, "second"))}] =
-                intOf(f, "amount");
+            kernings[{static_cast<unsigned int>(intOf(f, "first")),
+                      static_cast<unsigned int>(intOf(f, "second"))}] = intOf(f, "amount");
         }
     }
     return common && !glyphs.empty() && !pages.empty();
@@ -217,7 +217,9 @@ void BitmapFontLabel::layout() {
             }
             const float shift = carry.empty() ? 0.f : carry.front().x;
             for (auto& p : carry) p.x -= shift;
-            widths.back() = lines.back().empty() ? 0.f : lines.back().back().x + font.glyphs.at(lines.back().back().cp).xAdvance;
+            widths.back() = lines.back().empty()
+                                ? 0.f
+                                : lines.back().back().x + font.glyphs.at(lines.back().back().cp).xAdvance;
             lines.push_back(carry);
             pen = carry.empty() ? 0.f : carry.back().x + font.glyphs.at(carry.back().cp).xAdvance;
             widths.push_back(pen);
@@ -240,7 +242,8 @@ void BitmapFontLabel::layout() {
         const float top = height - static_cast<float>(font.lineHeight) * static_cast<float>(li);
         for (const Placed& p : lines[li]) {
             const auto& g = font.glyphs.at(p.cp);
-            if (g.width == 0 || g.height == 0 || static_cast<std::size_t>(g.page) >= font.pages.size()) continue;
+            if (g.width == 0 || g.height == 0 || static_cast<std::size_t>(g.page) >= font.pages.size())
+                continue;
             Texture2D* page = TextureCache::getInstance()->addImage(font.pages[g.page]);
             if (page == nullptr) continue;
             Sprite* s = Sprite::createWithTexture(page, Rect(g.x, g.y, g.width, g.height));

@@ -62,7 +62,7 @@ protected:
     bool m_closing = false;
     bool m_clearOnClose = true;
     bool m_closeOnClick = false;
-    engine::Node* m_showParent = nullptr;  // not retained: only compared
+    engine::Node* m_showParent = nullptr;    // not retained: only compared
     engine::Action* m_showAction = nullptr;  // retained, never played
     engine::Action* m_hideAction = nullptr;  // retained, never played
 };

@@ -44,13 +44,15 @@ public:
 protected:
     CDragContainer() = default;
     bool initWithSize(float width, float height);
-    static bool isLocked(const engine::Node* node) { return node != nullptr && node->getUserData() != nullptr; }
+    static bool isLocked(const engine::Node* node) {
+        return node != nullptr && node->getUserData() != nullptr;
+    }
     int slotOf(const engine::Node* node) const;
     void moveBack(int index);
 
-    engine::Vec2 m_lastPoint;                // (0, 0): none yet
+    engine::Vec2 m_lastPoint;  // (0, 0): none yet
     std::vector<engine::Vec2> m_points;
-    std::vector<engine::Node*> m_nodes;      // retained; null for an empty slot
+    std::vector<engine::Node*> m_nodes;  // retained; null for an empty slot
     int16_t m_draggedIndex = -1;
     int16_t m_targetIndex = -1;
 };

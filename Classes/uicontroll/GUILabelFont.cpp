@@ -59,7 +59,9 @@ void GUILabelFont::setInner(Node* label, int type) {
     refresh();
 }
 
-void GUILabelFont::refresh() { Node::setContentSize(m_label != nullptr ? m_label->getContentSize() : Size()); }
+void GUILabelFont::refresh() {
+    Node::setContentSize(m_label != nullptr ? m_label->getContentSize() : Size());
+}
 
 void GUILabelFont::updateData(const char* text) {
     if (text == nullptr) return;
@@ -139,7 +141,8 @@ bool GUIKeyValueLabel::initWith(const std::string& key, const std::string& value
     init();
     setAnchorPoint(Vec2(0, 0.5f));
     m_key = GUILabelFont::create(key, keyFont, 12);
-    m_value = valueFnt.empty() ? GUILabelFont::create(value, "", 12) : GUILabelFont::createWithFnt(value, valueFnt);
+    m_value =
+        valueFnt.empty() ? GUILabelFont::create(value, "", 12) : GUILabelFont::createWithFnt(value, valueFnt);
     for (GUILabelFont* part : {m_key, m_value}) {
         part->setColor(CTools::getFontColor());
         part->setAnchorPoint(Vec2(0, 0.5f));
@@ -182,7 +185,8 @@ void GUIKeyValueLabel::setValueScale(float scale) { m_value->setScale(scale); }
 
 // ------------------------------------------------------------------ CColorfulLable
 
-CColorfulLable* CColorfulLable::create(const std::string& key, const std::string& value, const std::string& appended) {
+CColorfulLable* CColorfulLable::create(const std::string& key, const std::string& value,
+                                       const std::string& appended) {
     auto* label = new CColorfulLable();
     label->init();
     label->m_key = label->makePart(key, Color3B(255, 255, 0));

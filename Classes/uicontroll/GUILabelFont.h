@@ -53,8 +53,8 @@ protected:
 class GUIKeyValueLabel : public engine::Node {
 public:
     static GUIKeyValueLabel* create(const std::string& key, const std::string& value);
-    static GUIKeyValueLabel* create(const std::string& key, const std::string& value, const std::string& keyFont,
-                                    const std::string& valueFnt);
+    static GUIKeyValueLabel* create(const std::string& key, const std::string& value,
+                                    const std::string& keyFont, const std::string& valueFnt);
     static GUIKeyValueLabel* createWithFnt(const std::string& key, const std::string& value,
                                            const std::string& keyFont, const std::string& valueFnt);
 
@@ -80,7 +80,8 @@ protected:
 
 class CColorfulLable : public engine::Node {
 public:
-    static CColorfulLable* create(const std::string& key, const std::string& value, const std::string& appended);
+    static CColorfulLable* create(const std::string& key, const std::string& value,
+                                  const std::string& appended);
 
     void setKey(const std::string& text);
     void setKey(int value);

@@ -37,11 +37,13 @@ bool GUIMessageBox::initBox(const std::string& bgPicture, float width, float hei
 void GUIMessageBox::addButtons(int count) {
     m_buttonCount = count;
     if (count == 1) {
-        m_okButton = GUIButton::create("green_normal_min.png", "green_down_min.png", "ok_normal.png", "ok_down.png");
+        m_okButton =
+            GUIButton::create("green_normal_min.png", "green_down_min.png", "ok_normal.png", "ok_down.png");
     } else {
-        m_cancelButton =
-            GUIButton::create("green_normal_min.png", "green_normal_min.png", "cancel_normal.png", "cancel_down.png");
-        m_okButton = GUIButton::create("red_normal_min.png", "red_down_min.png", "ok_normal.png", "ok_down.png");
+        m_cancelButton = GUIButton::create("green_normal_min.png", "green_normal_min.png",
+                                           "cancel_normal.png", "cancel_down.png");
+        m_okButton =
+            GUIButton::create("red_normal_min.png", "red_down_min.png", "ok_normal.png", "ok_down.png");
     }
     GUIButton* buttons[2] = {count == 1 ? m_okButton : m_cancelButton, count == 1 ? nullptr : m_okButton};
     for (int i = 0; i < count; ++i) {
@@ -89,7 +91,8 @@ GUIMessageBox* GUIMessageBox::createWithInputBox(const std::string& title, int m
     box->m_maxValue = maxValue;
     CTools::setFontColor(Color3B(255, 255, 255));
     UIEditBox* field = UIEditBox::create("1", 30, 80, 30, 1);
-    field->regCallBack(kEditTextChanged, CallFuncN::create(box, ENGINE_CALLFUNC_N(GUIMessageBox::onInputChanged)));
+    field->regCallBack(kEditTextChanged,
+                       CallFuncN::create(box, ENGINE_CALLFUNC_N(GUIMessageBox::onInputChanged)));
     field->setInputLimit(kLimitDigits);
     field->setTouchPriority(box->controlPriority());
     field->setEditBg(kInputBg);
@@ -105,7 +108,8 @@ GUIMessageBox* GUIMessageBox::createWithInputBox(const std::string& title, int m
     return box;
 }
 
-GUIMessageBox* GUIMessageBox::showTextWithTime(const std::string& text, float seconds, float width, float height) {
+GUIMessageBox* GUIMessageBox::showTextWithTime(const std::string& text, float seconds, float width,
+                                               float height) {
     auto* box = new GUIMessageBox();
     box->initBox(kDefaultPanel, width, height);
     box->autorelease();
@@ -232,13 +236,15 @@ bool CChatMsgBox::init() {
         m_text->setAnchorPoint(Vec2(0, 1));
         addChild(m_text, 1);
     }
-    if (m_bubble != nullptr) m_bubble->setPreferredSize(Size(340, (m_text ? m_text->getContentSize().height : 0) + 40));
+    if (m_bubble != nullptr)
+        m_bubble->setPreferredSize(Size(340, (m_text ? m_text->getContentSize().height : 0) + 40));
     return true;
 }
 
 void CChatMsgBox::setText(const std::string& text, int pos, float seconds) {
     if (m_text != nullptr) m_text->setString(text);
-    if (m_bubble != nullptr) m_bubble->setPreferredSize(Size(340, (m_text ? m_text->getContentSize().height : 0) + 40));
+    if (m_bubble != nullptr)
+        m_bubble->setPreferredSize(Size(340, (m_text ? m_text->getContentSize().height : 0) + 40));
     applyPos(pos);
     if (seconds > 0) runAction(Sequence::create(DelayTime::create(seconds), RemoveSelf::create(true)));
 }

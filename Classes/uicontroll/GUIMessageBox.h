@@ -55,10 +55,10 @@ protected:
     void onTimeUp(float dt);
 
     engine::CallFuncN* m_callback = nullptr;
-    engine::Node* m_title = nullptr;          // child of the panel
-    GUIButton* m_okButton = nullptr;          // child of the panel
-    GUIButton* m_cancelButton = nullptr;      // child of the panel
-    UIEditBox* m_inputBox = nullptr;          // child of the panel
+    engine::Node* m_title = nullptr;      // child of the panel
+    GUIButton* m_okButton = nullptr;      // child of the panel
+    GUIButton* m_cancelButton = nullptr;  // child of the panel
+    UIEditBox* m_inputBox = nullptr;      // child of the panel
     int m_titleSpaceY = 0;
     int m_btnSpaceY = 0;
     int m_maxValue = 0;

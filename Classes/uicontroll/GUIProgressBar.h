@@ -57,8 +57,8 @@ protected:
     int m_labelPosType = kLabelCentre;
     GUILabelFont* m_label = nullptr;  // child
     engine::Vec2 m_labelOffset;
-    engine::Sprite* m_bg = nullptr;              // child
-    engine::ProgressTimer* m_timer = nullptr;    // child
+    engine::Sprite* m_bg = nullptr;            // child
+    engine::ProgressTimer* m_timer = nullptr;  // child
     engine::ProgressTimer::Type m_type = engine::ProgressTimer::Type::BAR;
     int m_dir = 0;
 };

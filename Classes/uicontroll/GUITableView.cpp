@@ -24,7 +24,8 @@ GUITableView::~GUITableView() {
     uictl::replaceCallback(m_fillCallback, nullptr);
 }
 
-bool GUITableView::initWith(unsigned int count, const Size& cellSize, const Size& viewSize, CallFuncN* fillCallback) {
+bool GUITableView::initWith(unsigned int count, const Size& cellSize, const Size& viewSize,
+                            CallFuncN* fillCallback) {
     init();
     m_count = count;
     m_cellSize = cellSize;
@@ -81,8 +82,12 @@ void GUITableView::tableCellTouched(TableView* table, TableViewCell* cell) {
 void GUITableView::scrollViewDidScroll(ScrollView* view) { execute(m_scrollCallback); }
 
 void GUITableView::setScrollCall(CallFuncN* callback) { uictl::replaceCallback(m_scrollCallback, callback); }
-void GUITableView::setTouchedCallback(CallFuncN* callback) { uictl::replaceCallback(m_touchedCallback, callback); }
-void GUITableView::setProcessForCellAtIndex(CallFuncN* callback) { uictl::replaceCallback(m_fillCallback, callback); }
+void GUITableView::setTouchedCallback(CallFuncN* callback) {
+    uictl::replaceCallback(m_touchedCallback, callback);
+}
+void GUITableView::setProcessForCellAtIndex(CallFuncN* callback) {
+    uictl::replaceCallback(m_fillCallback, callback);
+}
 
 void GUITableView::SetProcessForCellAtIndex(CallFuncN* callback) {
     setProcessForCellAtIndex(callback);
@@ -142,7 +147,9 @@ void GUITableView::setDirectionHorizontal(bool horizontal) {
     m_table->setDirection(horizontal ? ScrollView::Direction::HORIZONTAL : ScrollView::Direction::VERTICAL);
 }
 
-void GUITableView::setViewOffset(const Vec2& offset, bool animated) { m_table->setContentOffset(offset, animated); }
+void GUITableView::setViewOffset(const Vec2& offset, bool animated) {
+    m_table->setContentOffset(offset, animated);
+}
 
 Vec2 GUITableView::getViewOffset() const { return m_table->getContentOffset(); }
 

@@ -7,12 +7,14 @@
 #include "engine/scene/Layer.h"
 #include "engine/ui/TableView.h"
 
-class GUITableView : public engine::Node, public engine::TableViewDataSource, public engine::TableViewDelegate {
+class GUITableView : public engine::Node,
+                     public engine::TableViewDataSource,
+                     public engine::TableViewDelegate {
 public:
     static constexpr int kDefaultTouchPriority = -129;
 
-    static GUITableView* create(unsigned int count, const engine::Size& cellSize, const engine::Size& viewSize,
-                                engine::CallFuncN* fillCallback);
+    static GUITableView* create(unsigned int count, const engine::Size& cellSize,
+                                const engine::Size& viewSize, engine::CallFuncN* fillCallback);
     ~GUITableView() override;
 
     // Public: read by the fill and touched callbacks.

@@ -117,16 +117,16 @@ void MainCardSel::starMove(bool toLeft) {
         }
         reorderChild(leaving, -1);
         m_middle->stopAllActions();
-        m_middle->runAction(
-            Spawn::create(MoveTo::create(kMoveSeconds, leftPlace()), ScaleTo::create(kScaleSeconds, kSideScale)));
+        m_middle->runAction(Spawn::create(MoveTo::create(kMoveSeconds, leftPlace()),
+                                          ScaleTo::create(kScaleSeconds, kSideScale)));
         m_right->stopAllActions();
         m_right->runAction(Spawn::create(MoveTo::create(kMoveSeconds, middlePlace()),
                                          Sequence::create(ScaleTo::create(kScaleSeconds, 1.0f), done)));
         entering->stopAllActions();
         entering->setPosition(offRight());
         entering->setVisible(true);
-        entering->runAction(
-            Spawn::create(MoveTo::create(kMoveSeconds, rightPlace()), ScaleTo::create(kScaleSeconds, kSideScale)));
+        entering->runAction(Spawn::create(MoveTo::create(kMoveSeconds, rightPlace()),
+                                          ScaleTo::create(kScaleSeconds, kSideScale)));
         m_left = m_middle;
         m_middle = m_right;
         m_right = entering;
@@ -141,8 +141,8 @@ void MainCardSel::starMove(bool toLeft) {
         }
         reorderChild(leaving, -1);
         m_middle->stopAllActions();
-        m_middle->runAction(
-            Spawn::create(MoveTo::create(kMoveSeconds, rightPlace()), ScaleTo::create(kScaleSeconds, kSideScale)));
+        m_middle->runAction(Spawn::create(MoveTo::create(kMoveSeconds, rightPlace()),
+                                          ScaleTo::create(kScaleSeconds, kSideScale)));
         m_left->stopAllActions();
         m_left->runAction(
             Spawn::create(MoveTo::create(kMoveSeconds, middlePlace()), ScaleTo::create(kScaleSeconds, 1.0f)));

@@ -68,7 +68,7 @@ protected:
     engine::CallFuncN* m_moveEnded = nullptr;
     int m_startX = 0;
     int m_endX = 0;
-    TouchableSprite* m_left = nullptr;    // children
+    TouchableSprite* m_left = nullptr;  // children
     TouchableSprite* m_middle = nullptr;
     TouchableSprite* m_right = nullptr;
     std::deque<TouchableSprite*> m_ring;  // children, hidden

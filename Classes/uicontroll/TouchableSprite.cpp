@@ -50,9 +50,7 @@ TouchableSprite* TouchableSprite::create(const std::string& normalName, const st
     return sprite;
 }
 
-TouchableSprite* TouchableSprite::createWithSpriteFrameName(const std::string& name) {
-    return create(name);
-}
+TouchableSprite* TouchableSprite::createWithSpriteFrameName(const std::string& name) { return create(name); }
 
 void TouchableSprite::setFrames(SpriteFrame* normal, SpriteFrame* pressed) {
     if (normal != nullptr) normal->retain();
@@ -63,7 +61,9 @@ void TouchableSprite::setFrames(SpriteFrame* normal, SpriteFrame* pressed) {
     m_pressedFrame = pressed;
 }
 
-void TouchableSprite::setTouchEndCallback(CallFuncN* callback) { uictl::replaceCallback(m_touchEndCallback, callback); }
+void TouchableSprite::setTouchEndCallback(CallFuncN* callback) {
+    uictl::replaceCallback(m_touchEndCallback, callback);
+}
 
 void TouchableSprite::setTouchBeginCallBack(CallFuncN* callback) {
     uictl::replaceCallback(m_touchBeginCallback, callback);
@@ -149,13 +149,16 @@ void TouchableSprite::onExit() {
     Sprite::onExit();
 }
 
-bool TouchableSprite::acceptsTouches() const { return isVisible() && !m_disabled && m_touchable && parentVisible(); }
+bool TouchableSprite::acceptsTouches() const {
+    return isVisible() && !m_disabled && m_touchable && parentVisible();
+}
 
 bool TouchableSprite::hitPress(Touch* touch) const {
     const Vec2 p = convertTouchToNodeSpace(touch);
     const Size& s = getContentSize();
     const Rect& m = m_touchMargin;
-    return Rect(-m.origin.x, -m.origin.y, s.width + m.origin.x + m.size.width, s.height + m.origin.y + m.size.height)
+    return Rect(-m.origin.x, -m.origin.y, s.width + m.origin.x + m.size.width,
+                s.height + m.origin.y + m.size.height)
         .containsPoint(p);
 }
 
@@ -189,7 +192,8 @@ void TouchableSprite::touchesBegan(const std::vector<Touch*>& touches) {
 void TouchableSprite::touchesMoved(const std::vector<Touch*>& touches) {
     if (touches.empty() || !acceptsTouches()) return;
     Touch* touch = touches.front();
-    if (touch->getLocation().distanceSquared(touch->getPreviousLocation()) > kMoveThresholdSquared) m_moved = true;
+    if (touch->getLocation().distanceSquared(touch->getPreviousLocation()) > kMoveThresholdSquared)
+        m_moved = true;
     if (m_pressed && !hitRelease(touch)) m_pressed = false;
 }
 

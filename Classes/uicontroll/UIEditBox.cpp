@@ -17,14 +17,16 @@ TouchDispatcher* dispatcher() { return Director::getInstance()->getTouchDispatch
 std::size_t lastCharLength(const std::string& text) {
     if (text.empty()) return 0;
     std::size_t n = 1;
-    while (n < text.size() && n < 4 && (static_cast<unsigned char>(text[text.size() - n]) & 0xC0) == 0x80) ++n;
+    while (n < text.size() && n < 4 && (static_cast<unsigned char>(text[text.size() - n]) & 0xC0) == 0x80)
+        ++n;
     const unsigned char lead = static_cast<unsigned char>(text[text.size() - n]);
     if ((lead & 0xC0) == 0x80) return 1;  // no lead byte within reach: drop one byte
     return n;
 }
 }  // namespace
 
-UIEditBox* UIEditBox::create(const std::string& text, float fontSize, float width, float height, int alignKind) {
+UIEditBox* UIEditBox::create(const std::string& text, float fontSize, float width, float height,
+                             int alignKind) {
     auto* box = new UIEditBox();
     box->initWith(text, fontSize, alignKind);
     box->setSize(width, height);
@@ -106,9 +108,7 @@ void UIEditBox::enablePassWord(bool on) {
     redraw();
 }
 
-void UIEditBox::setCursorColor(const Color3B& color) {
-    m_cursor->setColor(color);
-}
+void UIEditBox::setCursorColor(const Color3B& color) { m_cursor->setColor(color); }
 
 void UIEditBox::setEnableCursor(bool enabled) {
     m_cursorEnabled = enabled;

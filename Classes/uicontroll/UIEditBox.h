@@ -35,14 +35,17 @@ enum InputLimit {
     kLimitNonAscii2 = 0x80,
 };
 
-class UIEditBox : public engine::TextFieldTTF, public engine::TouchDelegate, public engine::TextFieldDelegate {
+class UIEditBox : public engine::TextFieldTTF,
+                  public engine::TouchDelegate,
+                  public engine::TextFieldDelegate {
 public:
     static constexpr int kDefaultTouchPriority = -128;
     static constexpr const char* kFontName = "Thonburi";
     static constexpr float kBlinkSeconds = 0.5f;
 
     // alignKind 1 left, 2 centred, 3 right.
-    static UIEditBox* create(const std::string& text, float fontSize, float width, float height, int alignKind);
+    static UIEditBox* create(const std::string& text, float fontSize, float width, float height,
+                             int alignKind);
     ~UIEditBox() override;
 
     void setSize(float width, float height);
@@ -94,7 +97,8 @@ public:
 
     // The field's own delegate.
     bool onTextFieldInsertText(engine::TextFieldTTF* sender, const char* text, std::size_t length) override;
-    bool onTextFieldDeleteBackward(engine::TextFieldTTF* sender, const char* text, std::size_t length) override;
+    bool onTextFieldDeleteBackward(engine::TextFieldTTF* sender, const char* text,
+                                   std::size_t length) override;
 
     // Never claims: touches also reach whatever lies below.
     bool touchBegan(engine::Touch* touch) override;

@@ -27,11 +27,12 @@ void UIMenuBar::addItem(const std::string& normalPic, const std::string& selecte
 
 void UIMenuBar::addItem(const std::string& normalPic, const std::string& selectedPic, int tag,
                         const std::string& normalTitlePic, const std::string& selectedTitlePic) {
-    addItem(normalPic, selectedPic, tag, CTools::createSprite(normalTitlePic), CTools::createSprite(selectedTitlePic));
+    addItem(normalPic, selectedPic, tag, CTools::createSprite(normalTitlePic),
+            CTools::createSprite(selectedTitlePic));
 }
 
-void UIMenuBar::addItem(const std::string& normalPic, const std::string& selectedPic, int tag, Node* normalTitle,
-                        Node* selectedTitle) {
+void UIMenuBar::addItem(const std::string& normalPic, const std::string& selectedPic, int tag,
+                        Node* normalTitle, Node* selectedTitle) {
     Sprite* normal = CTools::createSprite(normalPic);
     Sprite* selected = CTools::createSprite(selectedPic);
     if (normal == nullptr || selected == nullptr) return;
@@ -47,7 +48,8 @@ void UIMenuBar::addItem(const std::string& normalPic, const std::string& selecte
     m_label1 = normalTitle;
     m_label2 = selectedTitle;
 
-    MenuItemSprite* item = MenuItemSprite::create(normal, selected, this, ENGINE_MENU_SELECTOR(UIMenuBar::itemClicked));
+    MenuItemSprite* item =
+        MenuItemSprite::create(normal, selected, this, ENGINE_MENU_SELECTOR(UIMenuBar::itemClicked));
     m_menu->addChild(item, 0, tag);
     m_items[tag] = item;
     m_added.push_back(item);

@@ -21,8 +21,8 @@ public:
     void addItem(const std::string& normalPic, const std::string& selectedPic, int tag,
                  const std::string& normalTitlePic, const std::string& selectedTitlePic);
     // A title's own position is an offset from the centre of its sprite.
-    void addItem(const std::string& normalPic, const std::string& selectedPic, int tag, engine::Node* normalTitle,
-                 engine::Node* selectedTitle);
+    void addItem(const std::string& normalPic, const std::string& selectedPic, int tag,
+                 engine::Node* normalTitle, engine::Node* selectedTitle);
 
     // Unless the bar keeps selections, every item is unselected first. No callback runs.
     void setSelected(int tag);

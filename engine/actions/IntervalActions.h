@@ -138,7 +138,7 @@ public:
 protected:
     std::vector<FiniteTimeAction*> m_actions;  // retained
     std::vector<float> m_starts;
-    std::size_t m_next = 0;     // first action not finished
+    std::size_t m_next = 0;  // first action not finished
     bool m_nextStarted = false;
 };
 

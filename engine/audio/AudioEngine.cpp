@@ -4,7 +4,8 @@
 
 namespace engine {
 
-void NullAudioDevice::record(const char* op, const std::string& path, bool loop, float value, unsigned int id) {
+void NullAudioDevice::record(const char* op, const std::string& path, bool loop, float value,
+                             unsigned int id) {
     AudioCall c;
     c.op = op;
     c.path = path;
@@ -14,7 +15,9 @@ void NullAudioDevice::record(const char* op, const std::string& path, bool loop,
     m_calls.push_back(std::move(c));
 }
 
-void NullAudioDevice::preloadBackgroundMusic(const std::string& path) { record("preloadBackgroundMusic", path); }
+void NullAudioDevice::preloadBackgroundMusic(const std::string& path) {
+    record("preloadBackgroundMusic", path);
+}
 
 void NullAudioDevice::playBackgroundMusic(const std::string& path, bool loop) {
     record("playBackgroundMusic", path, loop);

@@ -38,7 +38,7 @@ struct AudioCall {
     std::string op;    // the AudioDevice function name, e.g. "playBackgroundMusic"
     std::string path;  // resource name, if any
     bool loop = false;
-    float value = 0;   // volume, if any
+    float value = 0;  // volume, if any
     unsigned int id = 0;
 };
 
@@ -68,8 +68,8 @@ public:
     const std::string& currentMusic() const { return m_music; }
 
 private:
-    void record(const char* op, const std::string& path = std::string(), bool loop = false,
-                float value = 0, unsigned int id = 0);
+    void record(const char* op, const std::string& path = std::string(), bool loop = false, float value = 0,
+                unsigned int id = 0);
     std::vector<AudioCall> m_calls;
     std::string m_music;
     bool m_musicPlaying = false, m_musicPaused = false;
@@ -87,7 +87,9 @@ public:
     NullAudioDevice* getNullDevice() const { return dynamic_cast<NullAudioDevice*>(m_device.get()); }
 
     void preloadBackgroundMusic(const std::string& path) { m_device->preloadBackgroundMusic(path); }
-    void playBackgroundMusic(const std::string& path, bool loop = false) { m_device->playBackgroundMusic(path, loop); }
+    void playBackgroundMusic(const std::string& path, bool loop = false) {
+        m_device->playBackgroundMusic(path, loop);
+    }
     void stopBackgroundMusic(bool releaseData = false) { m_device->stopBackgroundMusic(releaseData); }
     void pauseBackgroundMusic() { m_device->pauseBackgroundMusic(); }
     void resumeBackgroundMusic() { m_device->resumeBackgroundMusic(); }
@@ -96,7 +98,9 @@ public:
     float getBackgroundMusicVolume() const { return m_device->getBackgroundMusicVolume(); }
     void setEffectsVolume(float volume) { m_device->setEffectsVolume(volume); }
     float getEffectsVolume() const { return m_device->getEffectsVolume(); }
-    unsigned int playEffect(const std::string& path, bool loop = false) { return m_device->playEffect(path, loop); }
+    unsigned int playEffect(const std::string& path, bool loop = false) {
+        return m_device->playEffect(path, loop);
+    }
     void stopEffect(unsigned int id) { m_device->stopEffect(id); }
     void stopAllEffects() { m_device->stopAllEffects(); }
     void pauseAllEffects() { m_device->pauseAllEffects(); }

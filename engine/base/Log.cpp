@@ -55,7 +55,8 @@ void log(const char* format, ...) {
 
 void assertLog(const char* file, const char* function, int line) {
     char buf[1024];
-    std::snprintf(buf, sizeof buf, "%s function:%s line:%d", file ? file : "", function ? function : "", line);
+    std::snprintf(buf, sizeof buf, "%s function:%s line:%d", file ? file : "", function ? function : "",
+                  line);
     emit(LogKind::AssertLine, buf);
 }
 

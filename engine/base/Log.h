@@ -7,9 +7,9 @@
 namespace engine {
 
 enum class LogKind {
-    Message,    // engine::log
-    AssertLine, // "%s function:%s line:%d"
-    AssertText, // "Assert failed: %s"
+    Message,     // engine::log
+    AssertLine,  // "%s function:%s line:%d"
+    AssertText,  // "Assert failed: %s"
 };
 
 // printf-style line to the console (stderr); a trailing line break is added when missing.
@@ -30,10 +30,10 @@ void setLogCapture(LogCapture capture, bool quiet = false);
 }  // namespace engine
 
 // Logs the source position and the message when `cond` is false; never aborts.
-#define ENGINE_ASSERT(cond, msg)                                 \
-    do {                                                         \
-        if (!(cond)) {                                           \
-            ::engine::assertLog(__FILE__, __func__, __LINE__);   \
-            ::engine::assertFailed(msg);                         \
-        }                                                        \
+#define ENGINE_ASSERT(cond, msg)                               \
+    do {                                                       \
+        if (!(cond)) {                                         \
+            ::engine::assertLog(__FILE__, __func__, __LINE__); \
+            ::engine::assertFailed(msg);                       \
+        }                                                      \
     } while (0)

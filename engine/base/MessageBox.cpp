@@ -23,6 +23,8 @@ void messageBox(const std::string& text, const std::string& title) {
 
 const std::vector<MessageBoxRecord>& getMessageBoxes() { return records(); }
 void clearMessageBoxes() { records().clear(); }
-void setMessageBoxHook(std::function<void(const std::string&, const std::string&)> h) { hook() = std::move(h); }
+void setMessageBoxHook(std::function<void(const std::string&, const std::string&)> h) {
+    hook() = std::move(h);
+}
 
 }  // namespace engine

@@ -40,12 +40,24 @@ template <class T>
 class RefPtr {
 public:
     RefPtr() = default;
-    RefPtr(T* p) : m_ptr(p) { if (m_ptr) m_ptr->retain(); }
-    RefPtr(const RefPtr& o) : m_ptr(o.m_ptr) { if (m_ptr) m_ptr->retain(); }
+    RefPtr(T* p) : m_ptr(p) {
+        if (m_ptr) m_ptr->retain();
+    }
+    RefPtr(const RefPtr& o) : m_ptr(o.m_ptr) {
+        if (m_ptr) m_ptr->retain();
+    }
     RefPtr(RefPtr&& o) noexcept : m_ptr(o.m_ptr) { o.m_ptr = nullptr; }
-    ~RefPtr() { if (m_ptr) m_ptr->release(); }
-    RefPtr& operator=(RefPtr o) noexcept { std::swap(m_ptr, o.m_ptr); return *this; }
-    void reset(T* p = nullptr) { RefPtr tmp(p); std::swap(m_ptr, tmp.m_ptr); }
+    ~RefPtr() {
+        if (m_ptr) m_ptr->release();
+    }
+    RefPtr& operator=(RefPtr o) noexcept {
+        std::swap(m_ptr, o.m_ptr);
+        return *this;
+    }
+    void reset(T* p = nullptr) {
+        RefPtr tmp(p);
+        std::swap(m_ptr, tmp.m_ptr);
+    }
     T* get() const { return m_ptr; }
     T* operator->() const { return m_ptr; }
     T& operator*() const { return *m_ptr; }

@@ -20,7 +20,8 @@ public:
     void moveTo(const Vec2& location);
 
 private:
-    Touch(int id, const Vec2& location) : m_id(id), m_location(location), m_previous(location), m_start(location) {}
+    Touch(int id, const Vec2& location)
+        : m_id(id), m_location(location), m_previous(location), m_start(location) {}
     int m_id;
     Vec2 m_location, m_previous, m_start;
 };

@@ -149,23 +149,31 @@ void TouchDispatcher::forgetDelegate(const TouchDelegate* delegate) {
 }
 
 void TouchDispatcher::forgetTouch(const Touch* touch) {
-    for (Handler& h : m_handlers) h.claimed.erase(std::remove(h.claimed.begin(), h.claimed.end(), touch), h.claimed.end());
+    for (Handler& h : m_handlers)
+        h.claimed.erase(std::remove(h.claimed.begin(), h.claimed.end(), touch), h.claimed.end());
 }
 
 void TouchDispatcher::applyPending() {
     std::vector<Pending> pending;
     pending.swap(m_pending);
-    m_handlers.erase(std::remove_if(m_handlers.begin(), m_handlers.end(), [](const Handler& h) { return h.removed; }),
-                     m_handlers.end());
+    m_handlers.erase(
+        std::remove_if(m_handlers.begin(), m_handlers.end(), [](const Handler& h) { return h.removed; }),
+        m_handlers.end());
     for (Pending& p : pending) {
         switch (p.op) {
             case Pending::Op::Add:
                 eraseHandler(p.handler.delegate);
                 insertSorted(std::move(p.handler));
                 break;
-            case Pending::Op::Remove: eraseHandler(p.handler.delegate); break;
-            case Pending::Op::RemoveAll: m_handlers.clear(); break;
-            case Pending::Op::Priority: setPriority(p.handler.priority, p.handler.delegate); break;
+            case Pending::Op::Remove:
+                eraseHandler(p.handler.delegate);
+                break;
+            case Pending::Op::RemoveAll:
+                m_handlers.clear();
+                break;
+            case Pending::Op::Priority:
+                setPriority(p.handler.priority, p.handler.delegate);
+                break;
         }
     }
 }
@@ -210,10 +218,18 @@ void TouchDispatcher::dispatch(TouchPhase phase, const std::vector<Touch*>& touc
             if (m_handlers[i].targeted || m_handlers[i].removed) continue;
             TouchDelegate* d = m_handlers[i].delegate;
             switch (phase) {
-                case TouchPhase::Began: d->touchesBegan(remaining); break;
-                case TouchPhase::Moved: d->touchesMoved(remaining); break;
-                case TouchPhase::Ended: d->touchesEnded(remaining); break;
-                case TouchPhase::Cancelled: d->touchesCancelled(remaining); break;
+                case TouchPhase::Began:
+                    d->touchesBegan(remaining);
+                    break;
+                case TouchPhase::Moved:
+                    d->touchesMoved(remaining);
+                    break;
+                case TouchPhase::Ended:
+                    d->touchesEnded(remaining);
+                    break;
+                case TouchPhase::Cancelled:
+                    d->touchesCancelled(remaining);
+                    break;
             }
         }
     }

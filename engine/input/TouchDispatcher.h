@@ -66,8 +66,8 @@ private:
         bool targeted = false;
         bool swallows = false;
         uint64_t arrival = 0;
-        bool removed = false;             // removed during a dispatch; erased after it
-        std::vector<const Touch*> claimed; // targeted: touches this delegate claimed
+        bool removed = false;               // removed during a dispatch; erased after it
+        std::vector<const Touch*> claimed;  // targeted: touches this delegate claimed
     };
     struct Pending {
         enum class Op { Add, Remove, Priority, RemoveAll } op;

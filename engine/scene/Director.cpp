@@ -61,7 +61,8 @@ Size Director::getVisibleSize() const { return m_designSize; }
 Vec2 Director::getVisibleOrigin() const { return Vec2(0, 0); }
 
 Vec2 Director::convertFramePointToDesign(const Vec2& p) const {
-    return Vec2((p.x - m_viewOffset.x) / m_viewScale, (m_frameSize.height - p.y - m_viewOffset.y) / m_viewScale);
+    return Vec2((p.x - m_viewOffset.x) / m_viewScale,
+                (m_frameSize.height - p.y - m_viewOffset.y) / m_viewScale);
 }
 
 // --- frame loop ---
@@ -247,9 +248,15 @@ void Director::applySceneOps() {
 }
 
 // --- input ---
-void Director::injectTouchBegan(int id, const Vec2& p) { m_input.push_back({InputKind::TouchBegan, id, p, {}}); }
-void Director::injectTouchMoved(int id, const Vec2& p) { m_input.push_back({InputKind::TouchMoved, id, p, {}}); }
-void Director::injectTouchEnded(int id, const Vec2& p) { m_input.push_back({InputKind::TouchEnded, id, p, {}}); }
+void Director::injectTouchBegan(int id, const Vec2& p) {
+    m_input.push_back({InputKind::TouchBegan, id, p, {}});
+}
+void Director::injectTouchMoved(int id, const Vec2& p) {
+    m_input.push_back({InputKind::TouchMoved, id, p, {}});
+}
+void Director::injectTouchEnded(int id, const Vec2& p) {
+    m_input.push_back({InputKind::TouchEnded, id, p, {}});
+}
 void Director::injectTouchCancelled(int id, const Vec2& p) {
     m_input.push_back({InputKind::TouchCancelled, id, p, {}});
 }
@@ -301,10 +308,18 @@ void Director::dispatchQueuedInput() {
                 t->release();
                 break;
             }
-            case InputKind::Back: m_keypadDispatcher->dispatchKeypad(KeypadKey::Back); break;
-            case InputKind::Menu: m_keypadDispatcher->dispatchKeypad(KeypadKey::Menu); break;
-            case InputKind::Text: IMEDispatcher::getInstance()->dispatchInsertText(ev.text); break;
-            case InputKind::Delete: IMEDispatcher::getInstance()->dispatchDeleteBackward(); break;
+            case InputKind::Back:
+                m_keypadDispatcher->dispatchKeypad(KeypadKey::Back);
+                break;
+            case InputKind::Menu:
+                m_keypadDispatcher->dispatchKeypad(KeypadKey::Menu);
+                break;
+            case InputKind::Text:
+                IMEDispatcher::getInstance()->dispatchInsertText(ev.text);
+                break;
+            case InputKind::Delete:
+                IMEDispatcher::getInstance()->dispatchDeleteBackward();
+                break;
         }
     }
 }

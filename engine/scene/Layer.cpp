@@ -58,7 +58,8 @@ void Layer::setTouchMode(TouchMode mode) {
 void Layer::setTouchPriority(int priority) {
     if (priority == m_touchPriority) return;
     m_touchPriority = priority;
-    if (m_running && m_touchEnabled) Director::getInstance()->getTouchDispatcher()->setPriority(priority, this);
+    if (m_running && m_touchEnabled)
+        Director::getInstance()->getTouchDispatcher()->setPriority(priority, this);
 }
 
 void Layer::setSwallowsTouches(bool swallows) {

@@ -95,7 +95,8 @@ unsigned char Node::getDisplayedOpacity() const {
 Color3B Node::getDisplayedColor() const {
     if (m_parent && m_parent->m_cascadeColor) {
         Color3B p = m_parent->getDisplayedColor();
-        return Color3B(static_cast<uint8_t>(m_color.r * p.r / 255), static_cast<uint8_t>(m_color.g * p.g / 255),
+        return Color3B(static_cast<uint8_t>(m_color.r * p.r / 255),
+                       static_cast<uint8_t>(m_color.g * p.g / 255),
                        static_cast<uint8_t>(m_color.b * p.b / 255));
     }
     return m_color;
@@ -111,7 +112,9 @@ void Node::insertChild(Node* child, int zOrder) {
     m_children.insert(pos, child);
 }
 
-void Node::addChild(Node* child) { addChild(child, child ? child->m_zOrder : 0, child ? child->m_tag : kInvalidTag); }
+void Node::addChild(Node* child) {
+    addChild(child, child ? child->m_zOrder : 0, child ? child->m_tag : kInvalidTag);
+}
 
 void Node::addChild(Node* child, int zOrder) { addChild(child, zOrder, child ? child->m_tag : kInvalidTag); }
 
@@ -262,8 +265,12 @@ AffineTransform Node::nodeToWorldTransform() const {
 
 AffineTransform Node::worldToNodeTransform() const { return nodeToWorldTransform().inverted(); }
 
-Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const { return worldToNodeTransform().apply(worldPoint); }
-Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const { return nodeToWorldTransform().apply(nodePoint); }
+Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const {
+    return worldToNodeTransform().apply(worldPoint);
+}
+Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const {
+    return nodeToWorldTransform().apply(nodePoint);
+}
 Vec2 Node::convertToNodeSpaceAR(const Vec2& worldPoint) const {
     return convertToNodeSpace(worldPoint) - getAnchorPointInPoints();
 }
@@ -291,13 +298,17 @@ Action* Node::runAction(Action* action) {
 void Node::stopAllActions() { actionManager()->removeAllActionsFromTarget(this); }
 void Node::stopAction(Action* action) { actionManager()->removeAction(action); }
 void Node::stopActionByTag(int tag) { actionManager()->removeActionByTag(tag, this); }
-Action* Node::getActionByTag(int tag) const { return actionManager()->getActionByTag(tag, const_cast<Node*>(this)); }
+Action* Node::getActionByTag(int tag) const {
+    return actionManager()->getActionByTag(tag, const_cast<Node*>(this));
+}
 std::size_t Node::numberOfRunningActions() const {
     return actionManager()->getNumberOfRunningActionsInTarget(const_cast<Node*>(this));
 }
 
 // --- schedules ---
-void Node::scheduleUpdateWithPriority(int priority) { scheduler()->scheduleUpdate(this, priority, !m_running); }
+void Node::scheduleUpdateWithPriority(int priority) {
+    scheduler()->scheduleUpdate(this, priority, !m_running);
+}
 void Node::unscheduleUpdate() { scheduler()->unscheduleUpdate(this); }
 void Node::schedule(SEL_Schedule selector, float interval) {
     scheduler()->schedule(selector, this, interval, Scheduler::kRepeatForever, 0.f, !m_running);

@@ -15,14 +15,14 @@ namespace engine {
 class Texture2D;  // engine/render/Texture2D.h
 
 struct Vertex {
-    Vec2 position;    // design coordinates
-    Vec2 texCoord;    // 0..1; ignored without a texture
-    Color4B color;    // multiplied with the texture sample
+    Vec2 position;  // design coordinates
+    Vec2 texCoord;  // 0..1; ignored without a texture
+    Color4B color;  // multiplied with the texture sample
 };
 
 enum class BlendMode {
-    Alpha,           // straight alpha
-    Premultiplied,   // texture colours already multiplied by alpha
+    Alpha,          // straight alpha
+    Premultiplied,  // texture colours already multiplied by alpha
     Additive,
     None,
 };
@@ -34,10 +34,10 @@ struct DrawState {
 
 // Where the design area lands on the frame (window or off-screen surface), in frame pixels.
 struct ViewInfo {
-    Size frameSize;    // pixels
-    Size designSize;   // points
-    float scale = 1;   // pixels per design point
-    Vec2 offset;       // letterbox offset of the design area's bottom-left, pixels from bottom-left
+    Size frameSize;   // pixels
+    Size designSize;  // points
+    float scale = 1;  // pixels per design point
+    Vec2 offset;      // letterbox offset of the design area's bottom-left, pixels from bottom-left
 };
 
 class Renderer {
@@ -49,8 +49,7 @@ public:
 
     // Triangles (every three indices one triangle); a null texture draws plain colour.
     virtual void drawTriangles(Texture2D* texture, const Vertex* vertices, std::size_t vertexCount,
-                               const uint16_t* indices, std::size_t indexCount,
-                               const DrawState& state) = 0;
+                               const uint16_t* indices, std::size_t indexCount, const DrawState& state) = 0;
 
     // Scissor clip in design coordinates (axis-aligned), nested clips intersect.
     virtual void pushClipRect(const Rect& designRect) = 0;

@@ -11,7 +11,7 @@ namespace engine {
 struct ActionManager::Element {
     Node* target = nullptr;
     struct Slot {
-        Action* action;      // retained; null once removed
+        Action* action;  // retained; null once removed
         uint64_t addedFrame;
     };
     std::vector<Slot> slots;
@@ -136,8 +136,8 @@ Action* ActionManager::getActionByTag(int tag, Node* target) const {
 std::size_t ActionManager::getNumberOfRunningActionsInTarget(Node* target) const {
     Element* e = find(target);
     if (!e) return 0;
-    return static_cast<std::size_t>(
-        std::count_if(e->slots.begin(), e->slots.end(), [](const Element::Slot& s) { return s.action != nullptr; }));
+    return static_cast<std::size_t>(std::count_if(
+        e->slots.begin(), e->slots.end(), [](const Element::Slot& s) { return s.action != nullptr; }));
 }
 
 void ActionManager::pauseTarget(Node* target) {

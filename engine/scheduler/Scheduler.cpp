@@ -17,9 +17,9 @@ struct Scheduler::UpdateEntry {
 
 struct Scheduler::TimerEntry {
     void* target = nullptr;
-    Ref* refTarget = nullptr;      // selector form
+    Ref* refTarget = nullptr;  // selector form
     SEL_Schedule selector = nullptr;
-    Callback callback;             // function form
+    Callback callback;  // function form
     std::string key;
     float interval = 0;
     unsigned int repeat = 0;
@@ -30,7 +30,7 @@ struct Scheduler::TimerEntry {
     bool paused = false;
     bool dead = false;
     uint64_t addedFrame = 0;
-    uint32_t generation = 0;       // bumped when rescheduled, so a running callback can tell
+    uint32_t generation = 0;  // bumped when rescheduled, so a running callback can tell
 };
 
 Scheduler::Scheduler() { detail::addLiveScheduler(this); }
@@ -51,7 +51,8 @@ Scheduler::UpdateEntry* Scheduler::findUpdate(const void* target) const {
     return nullptr;
 }
 
-Scheduler::TimerEntry* Scheduler::findTimer(const void* target, SEL_Schedule sel, const std::string& key) const {
+Scheduler::TimerEntry* Scheduler::findTimer(const void* target, SEL_Schedule sel,
+                                            const std::string& key) const {
     for (const auto& t : m_timers) {
         if (t->dead || t->target != target) continue;
         if (sel ? t->selector == sel : (!t->selector && t->key == key)) return t.get();
@@ -60,11 +61,12 @@ Scheduler::TimerEntry* Scheduler::findTimer(const void* target, SEL_Schedule sel
 }
 
 void Scheduler::insertUpdate(std::unique_ptr<UpdateEntry> entry) {
-    auto pos = std::upper_bound(m_updates.begin(), m_updates.end(), entry,
-                                [](const std::unique_ptr<UpdateEntry>& a, const std::unique_ptr<UpdateEntry>& b) {
-                                    if (a->priority != b->priority) return a->priority < b->priority;
-                                    return a->arrival < b->arrival;
-                                });
+    auto pos =
+        std::upper_bound(m_updates.begin(), m_updates.end(), entry,
+                         [](const std::unique_ptr<UpdateEntry>& a, const std::unique_ptr<UpdateEntry>& b) {
+                             if (a->priority != b->priority) return a->priority < b->priority;
+                             return a->arrival < b->arrival;
+                         });
     m_updates.insert(pos, std::move(entry));
 }
 
@@ -251,10 +253,12 @@ bool Scheduler::isTargetPaused(void* target) const {
 void Scheduler::compact() {
     if (m_ticking) return;
     if (m_needsCompact) {
-        m_updates.erase(std::remove_if(m_updates.begin(), m_updates.end(), [](const auto& e) { return e->dead; }),
-                        m_updates.end());
-        m_timers.erase(std::remove_if(m_timers.begin(), m_timers.end(), [](const auto& t) { return t->dead; }),
-                       m_timers.end());
+        m_updates.erase(
+            std::remove_if(m_updates.begin(), m_updates.end(), [](const auto& e) { return e->dead; }),
+            m_updates.end());
+        m_timers.erase(
+            std::remove_if(m_timers.begin(), m_timers.end(), [](const auto& t) { return t->dead; }),
+            m_timers.end());
         m_needsCompact = false;
     }
     if (!m_pendingUpdates.empty()) {

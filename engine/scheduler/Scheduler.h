@@ -90,9 +90,9 @@ private:
 
     void insertUpdate(std::unique_ptr<UpdateEntry> entry);
 
-    std::vector<std::unique_ptr<UpdateEntry>> m_updates;  // sorted by (priority, arrival)
+    std::vector<std::unique_ptr<UpdateEntry>> m_updates;         // sorted by (priority, arrival)
     std::vector<std::unique_ptr<UpdateEntry>> m_pendingUpdates;  // added during a tick
-    std::vector<std::unique_ptr<TimerEntry>> m_timers;    // arrival order
+    std::vector<std::unique_ptr<TimerEntry>> m_timers;           // arrival order
     ActionManager* m_actionManager = nullptr;
     float m_timeScale = 1.f;
     uint64_t m_tickCount = 0;

@@ -11,8 +11,8 @@ namespace host {
 inline constexpr const char* kDevSettingsClass = "cardgame/DevSettings";
 // "gateAddress" "()Ljava/lang/String;", "gatePort" "()I", "updateUrl" "()Ljava/lang/String;"
 
-std::string gateAddress();   // the global (gate) server's dotted IPv4 address
-std::uint16_t gatePort();    // its port
-std::string updateUrl();     // base URL of the update server, ending in "/"
+std::string gateAddress();  // the global (gate) server's dotted IPv4 address
+std::uint16_t gatePort();   // its port
+std::string updateUrl();    // base URL of the update server, ending in "/"
 
 }  // namespace host

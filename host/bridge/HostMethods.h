@@ -33,8 +33,8 @@ using HostMethod = std::function<JValue(const JObject* self, const JArgs& args)>
 
 // A parsed method signature, e.g. "(Ljava/lang/String;FLjava/lang/String;)V".
 struct MethodSignature {
-  std::vector<JType> params;
-  JType result = JType::Void;
+    std::vector<JType> params;
+    JType result = JType::Void;
 };
 // Supported letters: Z I J F D V, Ljava/lang/String; (string) and any other L...; (object).
 // Returns std::nullopt for anything else (arrays, short/byte/char, malformed text).
@@ -46,70 +46,71 @@ bool argumentsMatch(const MethodSignature& sig, const JArgs& args);
 // One recorded call (kept while recording is on). `found` is false when no such method was registered or
 // the arguments did not fit its signature.
 struct HostCall {
-  MethodKind kind = MethodKind::Static;
-  std::string className;
-  std::string name;
-  std::string signature;
-  JArgs args;
-  bool found = false;
+    MethodKind kind = MethodKind::Static;
+    std::string className;
+    std::string name;
+    std::string signature;
+    JArgs args;
+    bool found = false;
 };
 
 class HostMethods {
- public:
-  static HostMethods& instance();
+public:
+    static HostMethods& instance();
 
-  // Registers (or replaces) a method. Returns false, registering nothing, when the signature cannot be
-  // parsed.
-  bool add(MethodKind kind, const std::string& className, const std::string& name, const std::string& signature,
-           HostMethod method);
-  bool addStatic(const std::string& className, const std::string& name, const std::string& signature,
-                 HostMethod method) {
-    return add(MethodKind::Static, className, name, signature, std::move(method));
-  }
-  bool addInstance(const std::string& className, const std::string& name, const std::string& signature,
+    // Registers (or replaces) a method. Returns false, registering nothing, when the signature cannot be
+    // parsed.
+    bool add(MethodKind kind, const std::string& className, const std::string& name,
+             const std::string& signature, HostMethod method);
+    bool addStatic(const std::string& className, const std::string& name, const std::string& signature,
                    HostMethod method) {
-    return add(MethodKind::Instance, className, name, signature, std::move(method));
-  }
-  // Removes one method; false when it was not there.
-  bool remove(MethodKind kind, const std::string& className, const std::string& name, const std::string& signature);
-  bool has(MethodKind kind, const std::string& className, const std::string& name,
-           const std::string& signature) const;
-  // Removes every method (not the call record).
-  void clear();
+        return add(MethodKind::Static, className, name, signature, std::move(method));
+    }
+    bool addInstance(const std::string& className, const std::string& name, const std::string& signature,
+                     HostMethod method) {
+        return add(MethodKind::Instance, className, name, signature, std::move(method));
+    }
+    // Removes one method; false when it was not there.
+    bool remove(MethodKind kind, const std::string& className, const std::string& name,
+                const std::string& signature);
+    bool has(MethodKind kind, const std::string& className, const std::string& name,
+             const std::string& signature) const;
+    // Removes every method (not the call record).
+    void clear();
 
-  // Calls a static method. std::nullopt: not found, arguments not fitting the signature, or the method
-  // returned a value of another type than its signature says.
-  std::optional<JValue> callStatic(const std::string& className, const std::string& name,
-                                   const std::string& signature, const JArgs& args = {});
-  // Calls an instance method on `self`, looked up by the object's class.
-  std::optional<JValue> callInstance(const JObject& self, const std::string& name, const std::string& signature,
-                                     const JArgs& args = {});
+    // Calls a static method. std::nullopt: not found, arguments not fitting the signature, or the method
+    // returned a value of another type than its signature says.
+    std::optional<JValue> callStatic(const std::string& className, const std::string& name,
+                                     const std::string& signature, const JArgs& args = {});
+    // Calls an instance method on `self`, looked up by the object's class.
+    std::optional<JValue> callInstance(const JObject& self, const std::string& name,
+                                       const std::string& signature, const JArgs& args = {});
 
-  // Call recording for tests.
-  void setRecording(bool on);
-  std::vector<HostCall> calls() const;
-  // Recorded calls of one method name (any class, kind and signature).
-  std::vector<HostCall> callsOf(const std::string& name) const;
-  void clearCalls();
+    // Call recording for tests.
+    void setRecording(bool on);
+    std::vector<HostCall> calls() const;
+    // Recorded calls of one method name (any class, kind and signature).
+    std::vector<HostCall> callsOf(const std::string& name) const;
+    void clearCalls();
 
- private:
-  HostMethods() = default;
-  struct Entry {
-    MethodKind kind;
-    std::string className, name, signature;
-    MethodSignature parsed;
-    HostMethod method;
-  };
-  std::optional<JValue> call(MethodKind kind, const JObject* self, const std::string& className,
-                             const std::string& name, const std::string& signature, const JArgs& args);
-  const Entry* find(MethodKind kind, const std::string& className, const std::string& name,
-                    const std::string& signature) const;
-  void record(HostCall call);
+private:
+    HostMethods() = default;
+    struct Entry {
+        MethodKind kind;
+        std::string className, name, signature;
+        MethodSignature parsed;
+        HostMethod method;
+    };
+    std::optional<JValue> call(MethodKind kind, const JObject* self, const std::string& className,
+                               const std::string& name, const std::string& signature, const JArgs& args);
+    const Entry* find(MethodKind kind, const std::string& className, const std::string& name,
+                      const std::string& signature) const;
+    void record(HostCall call);
 
-  mutable std::mutex mutex_;
-  std::vector<Entry> entries_;
-  bool recording_ = false;
-  std::vector<HostCall> calls_;
+    mutable std::mutex mutex_;
+    std::vector<Entry> entries_;
+    bool recording_ = false;
+    std::vector<HostCall> calls_;
 };
 
 // Typed helpers for the core. Each returns std::nullopt when the method is missing or returned no value
@@ -128,7 +129,8 @@ bool callStaticVoid(const std::string& className, const std::string& name, const
 std::optional<JObject> getObject(const std::string& className, const std::string& getterName);
 // Calls an instance void method on the object the static getter returns: the two-step call the core makes
 // for every activity method. False when either lookup fails.
-bool callObjectVoid(const std::string& className, const std::string& getterName, const std::string& methodName,
-                    const std::string& signature = "()V", const JArgs& args = {});
+bool callObjectVoid(const std::string& className, const std::string& getterName,
+                    const std::string& methodName, const std::string& signature = "()V",
+                    const JArgs& args = {});
 
 }  // namespace host

@@ -17,20 +17,20 @@ using jstring = std::string;  // strings travel as UTF-8 text, converted at the 
 
 // A host object (the running activity). Instance methods are looked up by the object's class.
 struct JObject {
-  std::string className;
-  std::uint64_t handle = 0;
+    std::string className;
+    std::uint64_t handle = 0;
 };
 using jobject = JObject*;
 
 // The environment handed to every native callback. It carries nothing the callbacks need today (strings
 // already arrive converted); it exists so the callbacks keep their usual shape.
 struct JniEnv {
-  int version = 0;
+    int version = 0;
 };
 
 // The virtual machine handed to the library-load entry point.
 struct JavaVm {
-  JniEnv* env = nullptr;
+    JniEnv* env = nullptr;
 };
 
 constexpr jint kJniVersion1_4 = 0x00010004;

@@ -22,17 +22,19 @@
 
 extern "C" {
 // memberId and token are kept by the core; the two values between them are the channel's and unused.
-void Java_com_varnok_qdz_TestGame_onLoginSuccess(host::JniEnv* env, host::jobject self, host::jstring memberId,
-                                                 host::jint channelValue1, host::jint channelValue2,
-                                                 host::jstring token);
+void Java_com_varnok_qdz_TestGame_onLoginSuccess(host::JniEnv* env, host::jobject self,
+                                                 host::jstring memberId, host::jint channelValue1,
+                                                 host::jint channelValue2, host::jstring token);
 void Java_com_varnok_qdz_TestGame_onLoginError(host::JniEnv* env, host::jobject self);
 void Java_com_varnok_qdz_TestGame_onSwitchAccount(host::JniEnv* env, host::jobject self);
-void Java_com_varnok_qdz_TestGame_onPaymentSuccess(host::JniEnv* env, host::jobject self, host::jstring result);
+void Java_com_varnok_qdz_TestGame_onPaymentSuccess(host::JniEnv* env, host::jobject self,
+                                                   host::jstring result);
 void Java_com_varnok_qdz_TestGame_onPaymentError(host::JniEnv* env, host::jobject self);
 void Java_com_varnok_qdz_TestGame_onError(host::JniEnv* env, host::jobject self, host::jstring message);
-void Java_com_varnok_qdz_TestGame_onGetLocationSuccess(host::JniEnv* env, host::jobject self, host::jdouble latitude,
-                                                       host::jdouble longitude);
-void Java_com_varnok_qdz_TestGame_onGetLocationFaild(host::JniEnv* env, host::jobject self, host::jstring message);
+void Java_com_varnok_qdz_TestGame_onGetLocationSuccess(host::JniEnv* env, host::jobject self,
+                                                       host::jdouble latitude, host::jdouble longitude);
+void Java_com_varnok_qdz_TestGame_onGetLocationFaild(host::JniEnv* env, host::jobject self,
+                                                     host::jstring message);
 void Java_com_varnok_qdz_TestGame_onScanEnd(host::JniEnv* env, host::jobject self, host::jstring result);
 }
 
@@ -40,15 +42,16 @@ namespace host {
 
 // The handlers the weak callbacks forward to. An empty member means "the core does nothing".
 struct NativeHandlers {
-  std::function<void(JniEnv*, jobject, const jstring& memberId, jint, jint, const jstring& token)> onLoginSuccess;
-  std::function<void(JniEnv*, jobject)> onLoginError;
-  std::function<void(JniEnv*, jobject)> onSwitchAccount;
-  std::function<void(JniEnv*, jobject, const jstring& result)> onPaymentSuccess;
-  std::function<void(JniEnv*, jobject)> onPaymentError;
-  std::function<void(JniEnv*, jobject, const jstring& message)> onError;
-  std::function<void(JniEnv*, jobject, jdouble latitude, jdouble longitude)> onGetLocationSuccess;
-  std::function<void(JniEnv*, jobject, const jstring& message)> onGetLocationFaild;
-  std::function<void(JniEnv*, jobject, const jstring& result)> onScanEnd;
+    std::function<void(JniEnv*, jobject, const jstring& memberId, jint, jint, const jstring& token)>
+        onLoginSuccess;
+    std::function<void(JniEnv*, jobject)> onLoginError;
+    std::function<void(JniEnv*, jobject)> onSwitchAccount;
+    std::function<void(JniEnv*, jobject, const jstring& result)> onPaymentSuccess;
+    std::function<void(JniEnv*, jobject)> onPaymentError;
+    std::function<void(JniEnv*, jobject, const jstring& message)> onError;
+    std::function<void(JniEnv*, jobject, jdouble latitude, jdouble longitude)> onGetLocationSuccess;
+    std::function<void(JniEnv*, jobject, const jstring& message)> onGetLocationFaild;
+    std::function<void(JniEnv*, jobject, const jstring& result)> onScanEnd;
 };
 
 // Replaces the whole table. Thread-safe against callbacks running on other threads: a callback uses the

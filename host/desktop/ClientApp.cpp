@@ -40,237 +40,245 @@ namespace {
 constexpr size_t kLogKept = 200000;
 
 std::string withSlash(std::string p) {
-  if (!p.empty() && p.back() != '/') p += '/';
-  return p;
+    if (!p.empty() && p.back() != '/') p += '/';
+    return p;
 }
 
 // Reads one line from the terminal on the worker thread, giving up when `stop` is set (the program is
 // closing), so the worker can always be joined.
 std::optional<std::string> promptOnTerminal(const std::shared_ptr<std::atomic<bool>>& stop) {
-  std::fprintf(stderr, "scanner: type the scanned code and press Enter (empty line cancels): ");
-  std::fflush(stderr);
-  std::string line;
-  while (!*stop) {
-    pollfd p{STDIN_FILENO, POLLIN, 0};
-    int r = ::poll(&p, 1, 200);
-    if (r < 0) return std::nullopt;
-    if (r == 0) continue;
-    char c;
-    ssize_t n = ::read(STDIN_FILENO, &c, 1);
-    if (n <= 0) return std::nullopt;
-    if (c == '\n') break;
-    if (c != '\r') line += c;
-    if (line.size() > 4096) return std::nullopt;
-  }
-  if (*stop || line.empty()) return std::nullopt;
-  return line;
+    std::fprintf(stderr, "scanner: type the scanned code and press Enter (empty line cancels): ");
+    std::fflush(stderr);
+    std::string line;
+    while (!*stop) {
+        pollfd p{STDIN_FILENO, POLLIN, 0};
+        int r = ::poll(&p, 1, 200);
+        if (r < 0) return std::nullopt;
+        if (r == 0) continue;
+        char c;
+        ssize_t n = ::read(STDIN_FILENO, &c, 1);
+        if (n <= 0) return std::nullopt;
+        if (c == '\n') break;
+        if (c != '\r') line += c;
+        if (line.size() > 4096) return std::nullopt;
+    }
+    if (*stop || line.empty()) return std::nullopt;
+    return line;
 }
 }  // namespace
 
-ClientApp::ClientApp(Setup setup) : setup_(std::move(setup)), stopPrompt_(std::make_shared<std::atomic<bool>>(false)) {}
+ClientApp::ClientApp(Setup setup)
+    : setup_(std::move(setup)), stopPrompt_(std::make_shared<std::atomic<bool>>(false)) {}
 
 ClientApp::~ClientApp() {
-  *stopPrompt_ = true;
-  engine::Director* d = engine::Director::getInstance();
-  dialogInput_.reset();  // routes into the host's dialog
-  // The host goes first: its worker is joined, so nothing posts to the engine afterwards.
-  host_.reset();
-  if (started_) {
-    d->reset();
-    // The game's singletons go too, newest first, so the next client starts as a fresh process would.
-    singleton_detail::resetAll();
-    if (CGameApp* app = CGameApp::getInstance()) {
-      CGameApp::setShutdownLibrariesOnDestroy(setup_.shutdownLibraries);
-      delete app;
+    *stopPrompt_ = true;
+    engine::Director* d = engine::Director::getInstance();
+    dialogInput_.reset();  // routes into the host's dialog
+    // The host goes first: its worker is joined, so nothing posts to the engine afterwards.
+    host_.reset();
+    if (started_) {
+        d->reset();
+        // The game's singletons go too, newest first, so the next client starts as a fresh process would.
+        singleton_detail::resetAll();
+        if (CGameApp* app = CGameApp::getInstance()) {
+            CGameApp::setShutdownLibrariesOnDestroy(setup_.shutdownLibraries);
+            delete app;
+        }
     }
-  }
-  d->setRenderer(nullptr);
-  overlay_.reset();
-  backend_.reset();
-  engine::UserDefault::destroyInstance();
-  engine::UserDefault::setSecretKeyProvider(nullptr);
-  engine::FileUtils::destroyInstance();
-  engine::clearMainThreadQueue();
-  engine::setLogCapture(nullptr);
-  engine::Clock::setManual(false);
+    d->setRenderer(nullptr);
+    overlay_.reset();
+    backend_.reset();
+    engine::UserDefault::destroyInstance();
+    engine::UserDefault::setSecretKeyProvider(nullptr);
+    engine::FileUtils::destroyInstance();
+    engine::clearMainThreadQueue();
+    engine::setLogCapture(nullptr);
+    engine::Clock::setManual(false);
 }
 
 void ClientApp::captureLog(const std::string& line) {
-  std::lock_guard<std::mutex> lock(logMutex_);
-  if (log_.size() >= kLogKept) log_.erase(log_.begin(), log_.begin() + kLogKept / 2);
-  log_.push_back(line);
+    std::lock_guard<std::mutex> lock(logMutex_);
+    if (log_.size() >= kLogKept) log_.erase(log_.begin(), log_.begin() + kLogKept / 2);
+    log_.push_back(line);
 }
 
 std::vector<std::string> ClientApp::logLines() const {
-  std::lock_guard<std::mutex> lock(logMutex_);
-  return log_;
+    std::lock_guard<std::mutex> lock(logMutex_);
+    return log_;
 }
 
 bool ClientApp::logContains(const std::string& text) const {
-  std::lock_guard<std::mutex> lock(logMutex_);
-  for (const std::string& l : log_)
-    if (l.find(text) != std::string::npos) return true;
-  return false;
+    std::lock_guard<std::mutex> lock(logMutex_);
+    for (const std::string& l : log_)
+        if (l.find(text) != std::string::npos) return true;
+    return false;
 }
 
 bool ClientApp::start(std::string* error) {
-  auto fail = [&](const std::string& why) {
-    if (error) *error = why;
-    return false;
-  };
-  if (started_) return fail("already started");
-  ClientOptions& o = setup_.options;
-  std::error_code ec;
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (started_) return fail("already started");
+    ClientOptions& o = setup_.options;
+    std::error_code ec;
 
-  // Folders: the writable folder is the host's first data root; external storage the second.
-  std::string writable = o.writable.empty() ? defaultWritableFolder() : o.writable;
-  if (writable.empty()) return fail("no writable folder (set --writable or HOME)");
-  writable = fs::absolute(writable, ec).lexically_normal().string();
-  fs::create_directories(writable, ec);
-  if (!fs::is_directory(writable)) return fail("cannot create the writable folder " + writable);
-  writable_ = withSlash(writable);
-  DesktopConfig config = o.host;
-  config.writableRoot = writable_;
-  if (!config.externalStorage.empty())
-    config.externalStorage = fs::absolute(config.externalStorage, ec).lexically_normal().string();
+    // Folders: the writable folder is the host's first data root; external storage the second.
+    std::string writable = o.writable.empty() ? defaultWritableFolder() : o.writable;
+    if (writable.empty()) return fail("no writable folder (set --writable or HOME)");
+    writable = fs::absolute(writable, ec).lexically_normal().string();
+    fs::create_directories(writable, ec);
+    if (!fs::is_directory(writable)) return fail("cannot create the writable folder " + writable);
+    writable_ = withSlash(writable);
+    DesktopConfig config = o.host;
+    config.writableRoot = writable_;
+    if (!config.externalStorage.empty())
+        config.externalStorage = fs::absolute(config.externalStorage, ec).lexically_normal().string();
 
-  std::string package = setup_.resourceRoot.empty() ? std::string(GAME_DEFAULT_PACKAGE_DIR) : setup_.resourceRoot;
-  if (package.empty() || !fs::is_directory(package))
-    return fail("the installed resource package is not at \"" + package + "\" (build the `package` target)");
+    std::string package =
+        setup_.resourceRoot.empty() ? std::string(GAME_DEFAULT_PACKAGE_DIR) : setup_.resourceRoot;
+    if (package.empty() || !fs::is_directory(package))
+        return fail("the installed resource package is not at \"" + package +
+                    "\" (build the `package` target)");
 
-  // Engine basics.
-  engine::Clock::setManual(o.headless);
-  engine::setLogCapture([this](engine::LogKind, const std::string& line) { captureLog(line); }, setup_.quietConsole);
-  engine::FileUtils* files = engine::FileUtils::getInstance();
-  files->setDefaultResourceRootPath(withSlash(package));
-  files->setWritablePath(writable_);
-  const std::string keyPath = settingsKeyPath();
-  engine::UserDefault::setSecretKeyProvider([keyPath](std::vector<unsigned char>& key) {
-    std::string why;
-    auto k = loadOrCreateKey(keyPath, &why);
-    if (!k) {
-      engine::log("host: no key for the protected settings: %s", why.c_str());
-      return false;
+    // Engine basics.
+    engine::Clock::setManual(o.headless);
+    engine::setLogCapture([this](engine::LogKind, const std::string& line) { captureLog(line); },
+                          setup_.quietConsole);
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    files->setDefaultResourceRootPath(withSlash(package));
+    files->setWritablePath(writable_);
+    const std::string keyPath = settingsKeyPath();
+    engine::UserDefault::setSecretKeyProvider([keyPath](std::vector<unsigned char>& key) {
+        std::string why;
+        auto k = loadOrCreateKey(keyPath, &why);
+        if (!k) {
+            engine::log("host: no key for the protected settings: %s", why.c_str());
+            return false;
+        }
+        key = std::move(*k);
+        return true;
+    });
+
+    // The host's stand-ins.
+    DesktopHooks hooks = setup_.hooks;
+    hooks.postToEngine = [](std::function<void()> f) { engine::postToMainThread(std::move(f)); };
+    if (!hooks.log) hooks.log = [](const std::string& line) { engine::log("%s", line.c_str()); };
+    if (!hooks.promptScanCode && !o.headless && ::isatty(STDIN_FILENO)) {
+        auto stop = stopPrompt_;
+        hooks.promptScanCode = [stop] { return promptOnTerminal(stop); };
     }
-    key = std::move(*k);
+    host_ = std::make_unique<DesktopHost>(config, std::move(hooks));
+    host_->install();
+
+    // Display.
+    engine::BackendOptions bo;
+    bo.headless = o.headless;
+    bo.width = config.screenWidth;
+    bo.height = config.screenHeight;
+    bo.title = "card game";
+    bo.audio = !o.headless;
+    backend_ = engine::Backend::create(bo);
+    if (!backend_)
+        return fail(o.headless ? "cannot set up the off-screen renderer"
+                               : "cannot open a window (try --headless)");
+    engine::Director* director = engine::Director::getInstance();
+    if (director->getRenderer()) {
+        overlay_ = std::make_unique<Overlay>(director->getRenderer(), *host_);
+        director->setRenderer(overlay_.get());
+    }
+    if (!o.headless && config.loginDialog) {
+        dialogInput_ = std::make_unique<LoginDialogInput>(host_->loginDialog());
+        dialogInput_->attach();
+    }
+    started_ = true;
+
+    // The game starts as on the phone: the library is loaded, then the first surface arrives.
+    static JavaVm vm;
+    vm.env = DesktopHost::env();
+    JNI_OnLoad(&vm, nullptr);
+    engine::Size frame = director->getFrameSize();
+    Java_com_varnok_qdz_TestGame_onSurfaceCreated(DesktopHost::env(), DesktopHost::activity(),
+                                                  static_cast<jint>(frame.width),
+                                                  static_cast<jint>(frame.height));
+    if (!CGameApp::getInstance()) return fail("the game did not start");
+    nextFrame_ = engine::Clock::monotonicSeconds();
+    lastFrame_ = nextFrame_;
+    limitReached_ = setup_.options.frames == 0;  // zero frames: done once started
     return true;
-  });
-
-  // The host's stand-ins.
-  DesktopHooks hooks = setup_.hooks;
-  hooks.postToEngine = [](std::function<void()> f) { engine::postToMainThread(std::move(f)); };
-  if (!hooks.log) hooks.log = [](const std::string& line) { engine::log("%s", line.c_str()); };
-  if (!hooks.promptScanCode && !o.headless && ::isatty(STDIN_FILENO)) {
-    auto stop = stopPrompt_;
-    hooks.promptScanCode = [stop] { return promptOnTerminal(stop); };
-  }
-  host_ = std::make_unique<DesktopHost>(config, std::move(hooks));
-  host_->install();
-
-  // Display.
-  engine::BackendOptions bo;
-  bo.headless = o.headless;
-  bo.width = config.screenWidth;
-  bo.height = config.screenHeight;
-  bo.title = "card game";
-  bo.audio = !o.headless;
-  backend_ = engine::Backend::create(bo);
-  if (!backend_) return fail(o.headless ? "cannot set up the off-screen renderer" : "cannot open a window (try --headless)");
-  engine::Director* director = engine::Director::getInstance();
-  if (director->getRenderer()) {
-    overlay_ = std::make_unique<Overlay>(director->getRenderer(), *host_);
-    director->setRenderer(overlay_.get());
-  }
-  if (!o.headless && config.loginDialog) {
-    dialogInput_ = std::make_unique<LoginDialogInput>(host_->loginDialog());
-    dialogInput_->attach();
-  }
-  started_ = true;
-
-  // The game starts as on the phone: the library is loaded, then the first surface arrives.
-  static JavaVm vm;
-  vm.env = DesktopHost::env();
-  JNI_OnLoad(&vm, nullptr);
-  engine::Size frame = director->getFrameSize();
-  Java_com_varnok_qdz_TestGame_onSurfaceCreated(DesktopHost::env(), DesktopHost::activity(),
-                                                static_cast<jint>(frame.width), static_cast<jint>(frame.height));
-  if (!CGameApp::getInstance()) return fail("the game did not start");
-  nextFrame_ = engine::Clock::monotonicSeconds();
-  lastFrame_ = nextFrame_;
-  limitReached_ = setup_.options.frames == 0;  // zero frames: done once started
-  return true;
 }
 
 bool ClientApp::finished() const {
-  return !started_ || limitReached_ || windowClosed_ || engine::Director::getInstance()->isEnded();
+    return !started_ || limitReached_ || windowClosed_ || engine::Director::getInstance()->isEnded();
 }
 
 void ClientApp::step(long frames) {
-  engine::Director* d = engine::Director::getInstance();
-  const long limit = setup_.options.frames;
-  for (long i = 0; i < frames && !finished(); ++i) {
-    if (limit >= 0 && framesRun_ >= static_cast<std::uint64_t>(limit)) {
-      limitReached_ = true;
-      break;
+    engine::Director* d = engine::Director::getInstance();
+    const long limit = setup_.options.frames;
+    for (long i = 0; i < frames && !finished(); ++i) {
+        if (limit >= 0 && framesRun_ >= static_cast<std::uint64_t>(limit)) {
+            limitReached_ = true;
+            break;
+        }
+        if (setup_.options.headless) {
+            d->stepFrame(kHeadlessFrame);
+        } else {
+            // Real time: events first, then wait for the frame's turn. A long stall does not jump the game.
+            if (dialogInput_) dialogInput_->syncTextInput();
+            if (backend_ && !backend_->pollEvents()) {
+                windowClosed_ = true;
+                break;
+            }
+            double now = engine::Clock::monotonicSeconds();
+            if (now < nextFrame_) {
+                std::this_thread::sleep_for(std::chrono::duration<double>(nextFrame_ - now));
+                now = engine::Clock::monotonicSeconds();
+            }
+            const double interval = d->getAnimationInterval();
+            nextFrame_ = std::max(nextFrame_ + interval, now);
+            if (d->isAnimating()) {
+                d->stepFrame(static_cast<float>(std::min(now - lastFrame_, 0.25)));
+            } else {
+                engine::drainMainThreadQueue();  // in the background: no frames, but posted work still runs
+            }
+            lastFrame_ = now;
+        }
+        ++framesRun_;
     }
-    if (setup_.options.headless) {
-      d->stepFrame(kHeadlessFrame);
-    } else {
-      // Real time: events first, then wait for the frame's turn. A long stall does not jump the game.
-      if (dialogInput_) dialogInput_->syncTextInput();
-      if (backend_ && !backend_->pollEvents()) {
-        windowClosed_ = true;
-        break;
-      }
-      double now = engine::Clock::monotonicSeconds();
-      if (now < nextFrame_) {
-        std::this_thread::sleep_for(std::chrono::duration<double>(nextFrame_ - now));
-        now = engine::Clock::monotonicSeconds();
-      }
-      const double interval = d->getAnimationInterval();
-      nextFrame_ = std::max(nextFrame_ + interval, now);
-      if (d->isAnimating()) {
-        d->stepFrame(static_cast<float>(std::min(now - lastFrame_, 0.25)));
-      } else {
-        engine::drainMainThreadQueue();  // in the background: no frames, but posted work still runs
-      }
-      lastFrame_ = now;
-    }
-    ++framesRun_;
-  }
 }
 
 int ClientApp::runFrames() {
-  while (!finished()) step(setup_.options.frames >= 0 ? setup_.options.frames : 1 << 20);
-  return 0;
+    while (!finished()) step(setup_.options.frames >= 0 ? setup_.options.frames : 1 << 20);
+    return 0;
 }
 
 int ClientApp::runReplay() {
-  net_protocol::G2CQuest answer;
-  std::string error;
-  if (!CFightReplay::load(setup_.options.replay, answer, &error)) {
-    std::fprintf(stderr, "client: --replay: %s\n", error.c_str());
-    return 1;
-  }
-  for (long guard = 0; !CFightReplay::isReady() && !finished() && guard < kReplayStartFrames; ++guard) step(1);
-  if (!CFightReplay::isReady()) {
-    std::fprintf(stderr, "client: --replay: the game did not finish loading\n");
-    return 1;
-  }
-  CFightReplay::play(answer);
-  const std::string& shots = setup_.options.screenshots;
-  for (long frame = 0; !CFightReplay::isOver() && !finished() && frame < kReplayMaxFrames; ++frame) {
-    step(1);
-    if (!shots.empty() && frame % 60 == 30) {
-      char name[32];
-      std::snprintf(name, sizeof name, "/replay-%03ld.png", frame / 60);
-      saveScreenshot(shots + name);
+    net_protocol::G2CQuest answer;
+    std::string error;
+    if (!CFightReplay::load(setup_.options.replay, answer, &error)) {
+        std::fprintf(stderr, "client: --replay: %s\n", error.c_str());
+        return 1;
     }
-  }
-  const bool over = CFightReplay::isOver();
-  if (!over) std::fprintf(stderr, "client: --replay: the battle did not end\n");
-  if (!setup_.options.headless) runFrames();
-  return over ? 0 : 1;
+    for (long guard = 0; !CFightReplay::isReady() && !finished() && guard < kReplayStartFrames; ++guard)
+        step(1);
+    if (!CFightReplay::isReady()) {
+        std::fprintf(stderr, "client: --replay: the game did not finish loading\n");
+        return 1;
+    }
+    CFightReplay::play(answer);
+    const std::string& shots = setup_.options.screenshots;
+    for (long frame = 0; !CFightReplay::isOver() && !finished() && frame < kReplayMaxFrames; ++frame) {
+        step(1);
+        if (!shots.empty() && frame % 60 == 30) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/replay-%03ld.png", frame / 60);
+            saveScreenshot(shots + name);
+        }
+    }
+    const bool over = CFightReplay::isOver();
+    if (!over) std::fprintf(stderr, "client: --replay: the battle did not end\n");
+    if (!setup_.options.headless) runFrames();
+    return over ? 0 : 1;
 }
 
 bool ClientApp::saveScreenshot(const std::string& path) { return backend_ && backend_->saveScreenshot(path); }

@@ -24,74 +24,74 @@ class LoginDialogInput;
 class Overlay;
 
 class ClientApp {
- public:
-  static constexpr float kHeadlessFrame = 1.0f / 60.0f;
-  // A replay waits this long for the loading screen and plays at most this long (frames).
-  static constexpr long kReplayStartFrames = 60 * 60;
-  static constexpr long kReplayMaxFrames = 60 * 60 * 30;
+public:
+    static constexpr float kHeadlessFrame = 1.0f / 60.0f;
+    // A replay waits this long for the loading screen and plays at most this long (frames).
+    static constexpr long kReplayStartFrames = 60 * 60;
+    static constexpr long kReplayMaxFrames = 60 * 60 * 30;
 
-  struct Setup {
-    ClientOptions options;
-    std::string resourceRoot;  // the installed package (empty: the build's package folder)
-    bool quietConsole = false; // capture the log without echoing it (tests)
-    // Shut the message library down when the game object goes (only once per process: the program
-    // does, tests running several clients in one process do not).
-    bool shutdownLibraries = true;
-    // Replaces single hooks of the desktop host (tests); postToEngine is always the engine's queue.
-    DesktopHooks hooks;
-  };
+    struct Setup {
+        ClientOptions options;
+        std::string resourceRoot;   // the installed package (empty: the build's package folder)
+        bool quietConsole = false;  // capture the log without echoing it (tests)
+        // Shut the message library down when the game object goes (only once per process: the program
+        // does, tests running several clients in one process do not).
+        bool shutdownLibraries = true;
+        // Replaces single hooks of the desktop host (tests); postToEngine is always the engine's queue.
+        DesktopHooks hooks;
+    };
 
-  explicit ClientApp(Setup setup);
-  ~ClientApp();  // leaves the engine as a fresh process would find it (tests make several in a row)
-  ClientApp(const ClientApp&) = delete;
-  ClientApp& operator=(const ClientApp&) = delete;
+    explicit ClientApp(Setup setup);
+    ~ClientApp();  // leaves the engine as a fresh process would find it (tests make several in a row)
+    ClientApp(const ClientApp&) = delete;
+    ClientApp& operator=(const ClientApp&) = delete;
 
-  // Engine, host and game start-up. False with `error` when the display or the folders cannot be set up.
-  bool start(std::string* error);
+    // Engine, host and game start-up. False with `error` when the display or the folders cannot be set up.
+    bool start(std::string* error);
 
-  // Runs `frames` frames: headless each advances the manual clock by 1/60 s; in a window they are paced
-  // in real time. Stops early when the game ended (or the window closed) or the frame limit is reached.
-  void step(long frames);
-  bool finished() const;        // the game ended, the window closed or the frame limit was reached
-  bool frameLimitReached() const { return limitReached_; }
-  std::uint64_t framesRun() const { return framesRun_; }
+    // Runs `frames` frames: headless each advances the manual clock by 1/60 s; in a window they are paced
+    // in real time. Stops early when the game ended (or the window closed) or the frame limit is reached.
+    void step(long frames);
+    bool finished() const;  // the game ended, the window closed or the frame limit was reached
+    bool frameLimitReached() const { return limitReached_; }
+    std::uint64_t framesRun() const { return framesRun_; }
 
-  // Runs frames until the frame limit, the game's end or the window's closing. Returns the exit status.
-  int runFrames();
-  // Plays the replay file of the options: 0 once its end animation ran, 1 when it could not be read
-  // or did not end within the frame limit. With a screenshot folder, one picture a second of battle
-  // ("replay-NNN.png"). In a window the game goes on running until the window is closed.
-  int runReplay();
+    // Runs frames until the frame limit, the game's end or the window's closing. Returns the exit status.
+    int runFrames();
+    // Plays the replay file of the options: 0 once its end animation ran, 1 when it could not be read
+    // or did not end within the frame limit. With a screenshot folder, one picture a second of battle
+    // ("replay-NNN.png"). In a window the game goes on running until the window is closed.
+    int runReplay();
 
-  // Saves the last frame as PNG at `path`.
-  bool saveScreenshot(const std::string& path);
+    // Saves the last frame as PNG at `path`.
+    bool saveScreenshot(const std::string& path);
 
-  // Captured engine log (console lines, the game log's lines among them), oldest first.
-  std::vector<std::string> logLines() const;
-  bool logContains(const std::string& text) const;
+    // Captured engine log (console lines, the game log's lines among them), oldest first.
+    std::vector<std::string> logLines() const;
+    bool logContains(const std::string& text) const;
 
-  DesktopHost& host() { return *host_; }
-  engine::Backend* backend() { return backend_.get(); }
-  const ClientOptions& options() const { return setup_.options; }
-  const std::string& writableFolder() const { return writable_; }
+    DesktopHost& host() { return *host_; }
+    engine::Backend* backend() { return backend_.get(); }
+    const ClientOptions& options() const { return setup_.options; }
+    const std::string& writableFolder() const { return writable_; }
 
- private:
-  void captureLog(const std::string& line);
+private:
+    void captureLog(const std::string& line);
 
-  Setup setup_;
-  std::string writable_;
-  std::unique_ptr<DesktopHost> host_;
-  std::unique_ptr<engine::Backend> backend_;
-  std::unique_ptr<Overlay> overlay_;
-  std::unique_ptr<LoginDialogInput> dialogInput_;  // window only: the login dialog's share of the input
-  std::shared_ptr<std::atomic<bool>> stopPrompt_;
-  mutable std::mutex logMutex_;
-  std::vector<std::string> log_;
-  std::uint64_t framesRun_ = 0;
-  double nextFrame_ = 0, lastFrame_ = 0;  // real-time pacing (window)
-  bool limitReached_ = false;
-  bool windowClosed_ = false;
-  bool started_ = false;
+    Setup setup_;
+    std::string writable_;
+    std::unique_ptr<DesktopHost> host_;
+    std::unique_ptr<engine::Backend> backend_;
+    std::unique_ptr<Overlay> overlay_;
+    std::unique_ptr<LoginDialogInput> dialogInput_;  // window only: the login dialog's share of the input
+    std::shared_ptr<std::atomic<bool>> stopPrompt_;
+    mutable std::mutex logMutex_;
+    std::vector<std::string> log_;
+    std::uint64_t framesRun_ = 0;
+    double nextFrame_ = 0, lastFrame_ = 0;  // real-time pacing (window)
+    bool limitReached_ = false;
+    bool windowClosed_ = false;
+    bool started_ = false;
 };
 
 }  // namespace host::desktop

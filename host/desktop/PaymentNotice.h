@@ -9,16 +9,16 @@
 namespace host::desktop {
 
 struct PaymentNotice {
-  std::string memberId;   // the channel account that paid
-  std::string orderId;    // unique per purchase; the server credits each order once
-  std::string product;    // the product name the game passed
-  float price = 0;        // the price the game passed
-  std::string extra;      // the game's extra text
+    std::string memberId;  // the channel account that paid
+    std::string orderId;   // unique per purchase; the server credits each order once
+    std::string product;   // the product name the game passed
+    float price = 0;       // the price the game passed
+    std::string extra;     // the game's extra text
 };
 
 struct NoticeEndpoint {
-  std::string address;    // dotted IPv4
-  std::uint16_t port = 0; // 0: no server to notify
+    std::string address;     // dotted IPv4
+    std::uint16_t port = 0;  // 0: no server to notify
 };
 
 // Sends the signed notice and waits (bounded) for the server's acknowledgement. False, with `error`

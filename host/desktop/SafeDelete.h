@@ -9,10 +9,10 @@
 namespace host::desktop {
 
 enum class DeleteResult {
-  Deleted,         // the folder (or file) and everything in it is gone
-  NothingThere,    // inside a root, but nothing exists at that path
-  Refused,         // outside the data roots, a root itself, or not an absolute path
-  Failed,          // inside a root, but the file system refused
+    Deleted,       // the folder (or file) and everything in it is gone
+    NothingThere,  // inside a root, but nothing exists at that path
+    Refused,       // outside the data roots, a root itself, or not an absolute path
+    Failed,        // inside a root, but the file system refused
 };
 
 const char* toString(DeleteResult r);

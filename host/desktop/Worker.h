@@ -12,25 +12,25 @@
 namespace host::desktop {
 
 class Worker {
- public:
-  Worker();
-  ~Worker();  // runs what is queued, then joins
-  Worker(const Worker&) = delete;
-  Worker& operator=(const Worker&) = delete;
+public:
+    Worker();
+    ~Worker();  // runs what is queued, then joins
+    Worker(const Worker&) = delete;
+    Worker& operator=(const Worker&) = delete;
 
-  void post(std::function<void()> task);
-  // Waits until the queue is empty and no task runs; false when `limit` passed first.
-  bool waitIdle(std::chrono::milliseconds limit);
-  bool onWorkerThread() const { return std::this_thread::get_id() == thread_.get_id(); }
+    void post(std::function<void()> task);
+    // Waits until the queue is empty and no task runs; false when `limit` passed first.
+    bool waitIdle(std::chrono::milliseconds limit);
+    bool onWorkerThread() const { return std::this_thread::get_id() == thread_.get_id(); }
 
- private:
-  void run();
-  std::mutex mutex_;
-  std::condition_variable wake_, idle_;
-  std::deque<std::function<void()>> queue_;
-  bool busy_ = false;
-  bool stopping_ = false;
-  std::thread thread_;
+private:
+    void run();
+    std::mutex mutex_;
+    std::condition_variable wake_, idle_;
+    std::deque<std::function<void()>> queue_;
+    bool busy_ = false;
+    bool stopping_ = false;
+    std::thread thread_;
 };
 
 }  // namespace host::desktop

@@ -9,10 +9,10 @@ namespace testsupport {
 
 namespace {
 std::string someLabels() {
-  std::vector<std::string> texts = shownLabelTexts();
-  std::string out;
-  for (size_t i = 0; i < texts.size() && i < 12; ++i) out += (i ? ", \"" : "\"") + texts[i] + "\"";
-  return out.empty() ? "no labels shown" : "shown: " + out;
+    std::vector<std::string> texts = shownLabelTexts();
+    std::string out;
+    for (size_t i = 0; i < texts.size() && i < 12; ++i) out += (i ? ", \"" : "\"") + texts[i] + "\"";
+    return out.empty() ? "no labels shown" : "shown: " + out;
 }
 }  // namespace
 
@@ -20,11 +20,11 @@ GameScriptTarget::GameScriptTarget(host::desktop::ClientApp& app, std::string sc
     : app_(app), shots_(std::move(screenshotFolder)) {}
 
 bool GameScriptTarget::ready(std::string& error) {
-  if (app_.finished()) {
-    error = app_.frameLimitReached() ? "the frame limit was reached" : "the game has ended";
-    return false;
-  }
-  return true;
+    if (app_.finished()) {
+        error = app_.frameLimitReached() ? "the frame limit was reached" : "the game has ended";
+        return false;
+    }
+    return true;
 }
 
 void GameScriptTarget::step(long frames) { app_.step(frames); }
@@ -33,70 +33,70 @@ bool GameScriptTarget::hasPicture(const std::string& name) { return findPicture(
 bool GameScriptTarget::logContains(const std::string& text) { return app_.logContains(text); }
 
 bool GameScriptTarget::tapLabel(const std::string& text, std::string& error) {
-  if (!ready(error)) return false;
-  engine::Node* n = findLabel(text);
-  if (!n) {
-    error = "no label \"" + text + "\" (" + someLabels() + ")";
-    return false;
-  }
-  injectTap(centreOf(n));
-  app_.step(1);
-  return true;
+    if (!ready(error)) return false;
+    engine::Node* n = findLabel(text);
+    if (!n) {
+        error = "no label \"" + text + "\" (" + someLabels() + ")";
+        return false;
+    }
+    injectTap(centreOf(n));
+    app_.step(1);
+    return true;
 }
 
 bool GameScriptTarget::tapPicture(const std::string& name, std::string& error) {
-  if (!ready(error)) return false;
-  engine::Node* n = findPicture(name);
-  if (!n) {
-    error = "no picture \"" + name + "\" shown";
-    return false;
-  }
-  injectTap(centreOf(n));
-  app_.step(1);
-  return true;
+    if (!ready(error)) return false;
+    engine::Node* n = findPicture(name);
+    if (!n) {
+        error = "no picture \"" + name + "\" shown";
+        return false;
+    }
+    injectTap(centreOf(n));
+    app_.step(1);
+    return true;
 }
 
 bool GameScriptTarget::tapAt(float x, float y, std::string& error) {
-  if (!ready(error)) return false;
-  injectTap(engine::Vec2(x, y));
-  app_.step(1);
-  return true;
+    if (!ready(error)) return false;
+    injectTap(engine::Vec2(x, y));
+    app_.step(1);
+    return true;
 }
 
 bool GameScriptTarget::type(const std::string& text, std::string& error) {
-  if (!ready(error)) return false;
-  if (!engine::IMEDispatcher::getInstance()->getAttached()) {
-    error = "no text field is attached";
-    return false;
-  }
-  engine::Director::getInstance()->injectText(text);
-  app_.step(1);
-  return true;
+    if (!ready(error)) return false;
+    if (!engine::IMEDispatcher::getInstance()->getAttached()) {
+        error = "no text field is attached";
+        return false;
+    }
+    engine::Director::getInstance()->injectText(text);
+    app_.step(1);
+    return true;
 }
 
 bool GameScriptTarget::back(std::string& error) {
-  if (!ready(error)) return false;
-  engine::Director::getInstance()->injectBackKey();
-  app_.step(1);
-  return true;
+    if (!ready(error)) return false;
+    engine::Director::getInstance()->injectBackKey();
+    app_.step(1);
+    return true;
 }
 
 bool GameScriptTarget::screenshot(const std::string& name, std::string& error) {
-  if (shots_.empty()) {
-    engine::log("script: screenshot %s skipped (no screenshot folder)", name.c_str());
+    if (shots_.empty()) {
+        engine::log("script: screenshot %s skipped (no screenshot folder)", name.c_str());
+        return true;
+    }
+    const std::string path = shots_ + "/" + name + ".png";
+    if (!app_.saveScreenshot(path)) {
+        error = "cannot save " + path;
+        return false;
+    }
     return true;
-  }
-  const std::string path = shots_ + "/" + name + ".png";
-  if (!app_.saveScreenshot(path)) {
-    error = "cannot save " + path;
-    return false;
-  }
-  return true;
 }
 
 bool GameScriptTarget::setScanCode(const std::string& code, std::string&) {
-  app_.host().setScanCode(code);
-  return true;
+    app_.host().setScanCode(code);
+    return true;
 }
 
 }  // namespace testsupport

@@ -9,27 +9,27 @@
 namespace testsupport {
 
 class GameScriptTarget : public ScriptTarget {
- public:
-  // `screenshotFolder` empty: screenshot commands are logged and skipped.
-  GameScriptTarget(host::desktop::ClientApp& app, std::string screenshotFolder);
+public:
+    // `screenshotFolder` empty: screenshot commands are logged and skipped.
+    GameScriptTarget(host::desktop::ClientApp& app, std::string screenshotFolder);
 
-  void step(long frames) override;
-  bool hasLabel(const std::string& text) override;
-  bool hasPicture(const std::string& name) override;
-  bool logContains(const std::string& text) override;
-  // Taps, typing and the back key are dispatched by one frame, run before returning.
-  bool tapLabel(const std::string& text, std::string& error) override;
-  bool tapPicture(const std::string& name, std::string& error) override;
-  bool tapAt(float x, float y, std::string& error) override;
-  bool type(const std::string& text, std::string& error) override;
-  bool back(std::string& error) override;
-  bool screenshot(const std::string& name, std::string& error) override;
-  bool setScanCode(const std::string& code, std::string& error) override;
+    void step(long frames) override;
+    bool hasLabel(const std::string& text) override;
+    bool hasPicture(const std::string& name) override;
+    bool logContains(const std::string& text) override;
+    // Taps, typing and the back key are dispatched by one frame, run before returning.
+    bool tapLabel(const std::string& text, std::string& error) override;
+    bool tapPicture(const std::string& name, std::string& error) override;
+    bool tapAt(float x, float y, std::string& error) override;
+    bool type(const std::string& text, std::string& error) override;
+    bool back(std::string& error) override;
+    bool screenshot(const std::string& name, std::string& error) override;
+    bool setScanCode(const std::string& code, std::string& error) override;
 
- private:
-  bool ready(std::string& error);
-  host::desktop::ClientApp& app_;
-  std::string shots_;
+private:
+    bool ready(std::string& error);
+    host::desktop::ClientApp& app_;
+    std::string shots_;
 };
 
 }  // namespace testsupport

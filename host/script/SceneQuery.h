@@ -20,20 +20,20 @@ bool isShown(const engine::Node* node);
 // Every node of the subtree (root included) of class T, in drawing order (null root: the running scene).
 template <class T>
 void collect(engine::Node* node, bool shownOnly, std::vector<T*>& out) {
-  if (!node || (shownOnly && !node->isVisible())) return;
-  if (T* t = dynamic_cast<T*>(node)) out.push_back(t);
-  for (engine::Node* c : node->getChildren()) collect<T>(c, shownOnly, out);
+    if (!node || (shownOnly && !node->isVisible())) return;
+    if (T* t = dynamic_cast<T*>(node)) out.push_back(t);
+    for (engine::Node* c : node->getChildren()) collect<T>(c, shownOnly, out);
 }
 template <class T>
 std::vector<T*> findAll(engine::Node* root = nullptr, bool shownOnly = false) {
-  std::vector<T*> out;
-  collect<T>(root ? root : runningScene(), shownOnly, out);
-  return out;
+    std::vector<T*> out;
+    collect<T>(root ? root : runningScene(), shownOnly, out);
+    return out;
 }
 template <class T>
 T* findFirst(engine::Node* root = nullptr, bool shownOnly = false) {
-  std::vector<T*> all = findAll<T>(root, shownOnly);
-  return all.empty() ? nullptr : all.front();
+    std::vector<T*> all = findAll<T>(root, shownOnly);
+    return all.empty() ? nullptr : all.front();
 }
 
 // The text a label node shows (text labels, character-atlas labels, text fields); false for others.

@@ -23,23 +23,35 @@
 
 namespace testsupport {
 
-enum class Verb { Frames, TapLabel, TapPicture, Tap, Type, Back, Screenshot, WaitLabel, WaitPicture, WaitLog,
-                  ExpectLog, ScanCode };
+enum class Verb {
+    Frames,
+    TapLabel,
+    TapPicture,
+    Tap,
+    Type,
+    Back,
+    Screenshot,
+    WaitLabel,
+    WaitPicture,
+    WaitLog,
+    ExpectLog,
+    ScanCode
+};
 
 const char* verbName(Verb v);
 
 struct ScriptCommand {
-  int line = 0;
-  Verb verb = Verb::Frames;
-  std::string text;   // label text, picture name, typed text, screenshot name, log text, code
-  long count = 0;     // frames, or the wait bound
-  float x = 0, y = 0; // tap point
+    int line = 0;
+    Verb verb = Verb::Frames;
+    std::string text;    // label text, picture name, typed text, screenshot name, log text, code
+    long count = 0;      // frames, or the wait bound
+    float x = 0, y = 0;  // tap point
 };
 
 struct ScriptParse {
-  bool ok = false;
-  std::string error;  // "line N: ..." when !ok
-  std::vector<ScriptCommand> commands;
+    bool ok = false;
+    std::string error;  // "line N: ..." when !ok
+    std::vector<ScriptCommand> commands;
 };
 
 ScriptParse parseScript(const std::string& text);
@@ -48,26 +60,26 @@ ScriptParse loadScript(const std::string& path);
 // What a script drives: the running game. Each action returns false, with `error` set, when it cannot
 // be done (no such label, nothing attached to type into ...).
 class ScriptTarget {
- public:
-  virtual ~ScriptTarget() = default;
-  virtual void step(long frames) = 0;
-  virtual bool hasLabel(const std::string& text) = 0;
-  virtual bool hasPicture(const std::string& name) = 0;
-  virtual bool logContains(const std::string& text) = 0;
-  virtual bool tapLabel(const std::string& text, std::string& error) = 0;
-  virtual bool tapPicture(const std::string& name, std::string& error) = 0;
-  virtual bool tapAt(float x, float y, std::string& error) = 0;
-  virtual bool type(const std::string& text, std::string& error) = 0;
-  virtual bool back(std::string& error) = 0;
-  virtual bool screenshot(const std::string& name, std::string& error) = 0;
-  virtual bool setScanCode(const std::string& code, std::string& error) = 0;
+public:
+    virtual ~ScriptTarget() = default;
+    virtual void step(long frames) = 0;
+    virtual bool hasLabel(const std::string& text) = 0;
+    virtual bool hasPicture(const std::string& name) = 0;
+    virtual bool logContains(const std::string& text) = 0;
+    virtual bool tapLabel(const std::string& text, std::string& error) = 0;
+    virtual bool tapPicture(const std::string& name, std::string& error) = 0;
+    virtual bool tapAt(float x, float y, std::string& error) = 0;
+    virtual bool type(const std::string& text, std::string& error) = 0;
+    virtual bool back(std::string& error) = 0;
+    virtual bool screenshot(const std::string& name, std::string& error) = 0;
+    virtual bool setScanCode(const std::string& code, std::string& error) = 0;
 };
 
 struct ScriptRun {
-  bool ok = true;
-  int failedLine = 0;
-  std::string error;     // "line N: <command>: why" when !ok
-  size_t executed = 0;   // commands completed
+    bool ok = true;
+    int failedLine = 0;
+    std::string error;    // "line N: <command>: why" when !ok
+    size_t executed = 0;  // commands completed
 };
 
 // Plays the commands in order and stops at the first one that fails.

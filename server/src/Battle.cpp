@@ -38,11 +38,16 @@ struct Side {
 Kind kindOf(const SkillInfo* s) {
     if (!s) return Kind::kDamage;
     switch (s->skillType) {
-        case 2: return Kind::kHeal;
-        case 3: return Kind::kGuard;
-        case 4: return Kind::kWarCry;
-        case 5: return Kind::kBlessing;
-        default: return Kind::kDamage;
+        case 2:
+            return Kind::kHeal;
+        case 3:
+            return Kind::kGuard;
+        case 4:
+            return Kind::kWarCry;
+        case 5:
+            return Kind::kBlessing;
+        default:
+            return Kind::kDamage;
     }
 }
 
@@ -50,8 +55,8 @@ class Resolver {
 public:
     Resolver(const Tables& t, std::uint64_t seed) : m_t(t), m_rng(seed) {}
 
-    BattleOutcome run(const std::vector<Fighter>& mine, const std::vector<Fighter>& theirs, const BattleItems& items,
-                      int questId, int battleId) {
+    BattleOutcome run(const std::vector<Fighter>& mine, const std::vector<Fighter>& theirs,
+                      const BattleItems& items, int questId, int battleId) {
         place(m_sides[0], mine, items, true);
         place(m_sides[1], theirs, items, false);
         m_heals = items.heals;
@@ -128,7 +133,8 @@ private:
         if (weakest) {
             Unit* best = out.front();
             for (Unit* u : out)
-                if (static_cast<double>(u->hp) / u->maxHp < static_cast<double>(best->hp) / best->maxHp) best = u;
+                if (static_cast<double>(u->hp) / u->maxHp < static_cast<double>(best->hp) / best->maxHp)
+                    best = u;
             return {best};
         }
         return {out.front()};
@@ -141,7 +147,8 @@ private:
         int skillId = actor.f.attackId;
         bool isSkill = false;
         if (n % 3 == 2) {
-            const int pick = actor.f.skillIds[(n / 3) % 2] ? actor.f.skillIds[(n / 3) % 2] : actor.f.skillIds[0];
+            const int pick =
+                actor.f.skillIds[(n / 3) % 2] ? actor.f.skillIds[(n / 3) % 2] : actor.f.skillIds[0];
             if (pick) {
                 skillId = pick;
                 isSkill = true;
@@ -217,7 +224,8 @@ private:
         Side& own = m_sides[0];
         Unit* low = nullptr;
         for (Unit& u : own.units)
-            if (u.alive() && u.hp * 10 < u.maxHp * 4 && (!low || u.hp * low->maxHp < low->hp * u.maxHp)) low = &u;
+            if (u.alive() && u.hp * 10 < u.maxHp * 4 && (!low || u.hp * low->maxHp < low->hp * u.maxHp))
+                low = &u;
         if (!low) return;
         Unit* user = nullptr;
         for (Unit& u : own.units)
@@ -259,8 +267,9 @@ private:
 
 }  // namespace
 
-BattleOutcome resolveBattle(const Tables& tables, const std::vector<Fighter>& mine, const std::vector<Fighter>& theirs,
-                            const BattleItems& items, std::uint64_t seed, int questId, int battleId) {
+BattleOutcome resolveBattle(const Tables& tables, const std::vector<Fighter>& mine,
+                            const std::vector<Fighter>& theirs, const BattleItems& items, std::uint64_t seed,
+                            int questId, int battleId) {
     Resolver r(tables, seed);
     return r.run(mine, theirs, items, questId, battleId);
 }

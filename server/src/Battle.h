@@ -51,8 +51,9 @@ struct BattleOutcome {
     std::vector<KillRecord> kills;
 };
 
-BattleOutcome resolveBattle(const Tables& tables, const std::vector<Fighter>& mine, const std::vector<Fighter>& theirs,
-                            const BattleItems& items, std::uint64_t seed, int questId, int battleId);
+BattleOutcome resolveBattle(const Tables& tables, const std::vector<Fighter>& mine,
+                            const std::vector<Fighter>& theirs, const BattleItems& items, std::uint64_t seed,
+                            int questId, int battleId);
 
 // The fighter as the client builds it.
 void fillCharData(const Fighter& f, net_protocol::G2CBattleCharData* out);

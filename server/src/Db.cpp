@@ -47,7 +47,8 @@ sqlite3_stmt* Db::statement(const char* sql) {
     const auto it = m_cache.find(sql);
     if (it != m_cache.end()) return it->second;
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) fail("prepare");
+    if (sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
+        fail("prepare");
     m_cache.emplace(sql, stmt);
     return stmt;
 }

@@ -51,7 +51,9 @@ public:
     }
 
     // Uniform in [lo, hi].
-    int range(int lo, int hi) { return hi <= lo ? lo : lo + static_cast<int>(below(static_cast<std::uint32_t>(hi - lo + 1))); }
+    int range(int lo, int hi) {
+        return hi <= lo ? lo : lo + static_cast<int>(below(static_cast<std::uint32_t>(hi - lo + 1)));
+    }
 
     // Uniform in [0, 1).
     double unit() { return static_cast<double>(next() >> 11) * (1.0 / 9007199254740992.0); }

@@ -93,7 +93,9 @@ ComposeCost composeCost(const Tables& t, const std::vector<Material>& materials)
     return c;
 }
 
-std::int64_t dismissGold(int star, int level) { return 100 * std::max(star, 1) + 20 * std::max(level - 1, 0); }
+std::int64_t dismissGold(int star, int level) {
+    return 100 * std::max(star, 1) + 20 * std::max(level - 1, 0);
+}
 
 bool plainText(std::string_view s) {
     std::size_t i = 0;
@@ -125,15 +127,17 @@ bool plainText(std::string_view s) {
             cp = (cp << 6) | (cc & 0x3F);
         }
         // Overlong forms, surrogates and values past the last code point are not text.
-        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || cp > 0x10FFFF ||
-            (cp >= 0xD800 && cp <= 0xDFFF) || (cp >= 0x80 && cp < 0xA0))
+        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
+            cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || (cp >= 0x80 && cp < 0xA0))
             return false;
         i += len;
     }
     return true;
 }
 
-bool scanCodeUsable(std::string_view code) { return code.size() >= 4 && code.size() <= 512 && plainText(code); }
+bool scanCodeUsable(std::string_view code) {
+    return code.size() >= 4 && code.size() <= 512 && plainText(code);
+}
 
 int scanTemplate(const Tables& t, std::string_view code, int boost) {
     // Companions by rarity (their highest star); rarer ones are found less often.

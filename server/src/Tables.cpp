@@ -65,8 +65,8 @@ void loadRows(const std::string& dir, const char* file, const char* root, const 
 }
 
 template <class M, class F>
-void keyed(M& map, const XMLElement* e, const char* keyName, const char* file, std::vector<std::string>* warnings,
-           F&& make) {
+void keyed(M& map, const XMLElement* e, const char* keyName, const char* file,
+           std::vector<std::string>* warnings, F&& make) {
     int id = 0;
     if (!key(e, keyName, &id)) {
         if (warnings) warnings->push_back(std::string(file) + ": row without a plain decimal " + keyName);
@@ -141,7 +141,8 @@ void Tables::load(const std::string& dir, std::vector<std::string>* w) {
             if (r.rareMax < 1) r.rareMax = 1;
             if (r.rareMax > 5) r.rareMax = 5;
             r.growthType = text(e, "Growth_Type");
-            r.skills = {num32(e, "Character_Skill1"), num32(e, "Character_Skill2"), num32(e, "Character_Skill3")};
+            r.skills = {num32(e, "Character_Skill1"), num32(e, "Character_Skill2"),
+                        num32(e, "Character_Skill3")};
             r.exp = num32(e, "Character_Exp");
             r.atlas = num32(e, "Atlas") == 1;
             return r;

@@ -16,22 +16,22 @@ enum MoneyType { kMoneyGems = 0, kMoneyGold = 1 };
 struct ItemInfo {
     int id = 0;
     std::string name;
-    int type = 0;         // Item_Type: 0 battle potion, 1 material, 2 battle tonic, 3 scan item, 4 loot
-    int keep = 0;         // Item_Keep: the most one purchase or one sale may move
+    int type = 0;  // Item_Type: 0 battle potion, 1 material, 2 battle tonic, 3 scan item, 4 loot
+    int keep = 0;  // Item_Keep: the most one purchase or one sale may move
     int levelLimit = 0;
-    int effect = 0;       // Effect_NV
+    int effect = 0;  // Effect_NV
     std::int64_t price = 0;
     int moneyType = kMoneyGold;
     std::int64_t sellingPrice = 0;
-    int function = 0;     // Item_Function; 9 = not sold in the shop
+    int function = 0;  // Item_Function; 9 = not sold in the shop
     std::string icon;
 };
 
 struct EquipInfo {
     int id = 0;
     std::string name;
-    int slot = 0;         // Equip_Type, numbered as EEquipType
-    int quality = 0;      // 0 = not sold in the shop
+    int slot = 0;     // Equip_Type, numbered as EEquipType
+    int quality = 0;  // 0 = not sold in the shop
     int levelLimit = 0;
     int hp = 0, atk = 0, def = 0, dodge = 0, crit = 0;
     std::int64_t price = 0;
@@ -92,9 +92,9 @@ struct TaskInfo {
     int needAction = 0;
     int level = 1;
     bool boss = false;
-    int turn = 1;                    // how many won runs clear the quest
-    std::array<int, 3> chapters{};   // Chapter_ID1..3
-    int monster = 0;                 // monster named by the task icon ("monster_<id>.png"), 0 if none
+    int turn = 1;                   // how many won runs clear the quest
+    std::array<int, 3> chapters{};  // Chapter_ID1..3
+    int monster = 0;                // monster named by the task icon ("monster_<id>.png"), 0 if none
 };
 
 struct ChapterInfo {

@@ -62,9 +62,11 @@ bool FakeServer::deliver(std::string bytes) {
     // at the start of the next frame, as a real server's would.
     // It belongs to the connection open now: if that one is gone by then, it is dropped.
     if (m_inSend) {
-        engine::postToMainThread([state = m_state, generation = m_state->generation, bytes = std::move(bytes)] {
-            if (state->generation == generation && state->open) nettransport::received(bytes.data(), bytes.size());
-        });
+        engine::postToMainThread(
+            [state = m_state, generation = m_state->generation, bytes = std::move(bytes)] {
+                if (state->generation == generation && state->open)
+                    nettransport::received(bytes.data(), bytes.size());
+            });
         return true;
     }
     return nettransport::received(bytes.data(), bytes.size());

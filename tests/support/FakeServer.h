@@ -29,7 +29,7 @@ public:
         std::string endpoint;  // "host:port" it was sent to
     };
 
-    FakeServer();   // installs itself as the client's transport
+    FakeServer();            // installs itself as the client's transport
     ~FakeServer() override;  // puts the sockets back
     FakeServer(const FakeServer&) = delete;
     FakeServer& operator=(const FakeServer&) = delete;
@@ -39,7 +39,8 @@ public:
     std::vector<std::int32_t> sentCodes() const;
     bool hasSent(std::int32_t code) const;
     int countSent(std::int32_t code) const;
-    // The body of the last frame of `code`, parsed; a default message when there is none or it does not parse.
+    // The body of the last frame of `code`, parsed; a default message when there is none or it does not
+    // parse.
     template <class M>
     M lastSent(std::int32_t code) const {
         M message;
@@ -69,7 +70,9 @@ public:
     const std::vector<std::string>& openedEndpoints() const { return m_opened; }
 
     // Called when a connection opens (after it is accepted), e.g. the gate sending its list at once.
-    void setOnOpen(std::function<void(const std::string& host, std::uint16_t port)> onOpen) { m_onOpen = std::move(onOpen); }
+    void setOnOpen(std::function<void(const std::string& host, std::uint16_t port)> onOpen) {
+        m_onOpen = std::move(onOpen);
+    }
     // Called for every frame the client sends, after it is recorded (a test's automatic answers).
     void setOnFrame(std::function<void(const Frame&)> onFrame) { m_onFrame = std::move(onFrame); }
 

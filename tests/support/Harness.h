@@ -33,107 +33,107 @@ void isolateUserFiles();
 std::string isolatedUserFolder();
 
 struct ClientConfig {
-  host::desktop::DesktopConfig host;  // stand-in settings; the writable root is filled in
-  long frameLimit = -1;               // -1: none
-  std::string resources;              // empty: the build's package folder
-  bool echoLog = false;               // also print the log to the console
-  bool withExternalStorage = false;   // give the host a temporary external-storage folder
+    host::desktop::DesktopConfig host;  // stand-in settings; the writable root is filled in
+    long frameLimit = -1;               // -1: none
+    std::string resources;              // empty: the build's package folder
+    bool echoLog = false;               // also print the log to the console
+    bool withExternalStorage = false;   // give the host a temporary external-storage folder
 };
 
 class HeadlessClient {
- public:
-  explicit HeadlessClient(ClientConfig config = {});
-  ~HeadlessClient();  // ends the game and removes the temporary folders
-  HeadlessClient(const HeadlessClient&) = delete;
-  HeadlessClient& operator=(const HeadlessClient&) = delete;
+public:
+    explicit HeadlessClient(ClientConfig config = {});
+    ~HeadlessClient();  // ends the game and removes the temporary folders
+    HeadlessClient(const HeadlessClient&) = delete;
+    HeadlessClient& operator=(const HeadlessClient&) = delete;
 
-  // Starts the engine, the host and the game. False with error() when it cannot.
-  bool start();
-  const std::string& error() const { return error_; }
+    // Starts the engine, the host and the game. False with error() when it cannot.
+    bool start();
+    const std::string& error() const { return error_; }
 
-  // Frames of 1/60 s on the manual clock.
-  void step(long frames = 1);
-  // Steps until `condition` holds (checked before each frame); false when maxFrames ran out first.
-  bool stepUntil(const std::function<bool()>& condition, long maxFrames);
-  // The same for a condition another thread brings about (the network): between frames it yields a
-  // little real time, and gives up after maxFrames frames or `wall` of real time, whichever comes first.
-  bool waitFor(const std::function<bool()>& condition, long maxFrames,
-               std::chrono::milliseconds wall = std::chrono::milliseconds(10000));
+    // Frames of 1/60 s on the manual clock.
+    void step(long frames = 1);
+    // Steps until `condition` holds (checked before each frame); false when maxFrames ran out first.
+    bool stepUntil(const std::function<bool()>& condition, long maxFrames);
+    // The same for a condition another thread brings about (the network): between frames it yields a
+    // little real time, and gives up after maxFrames frames or `wall` of real time, whichever comes first.
+    bool waitFor(const std::function<bool()>& condition, long maxFrames,
+                 std::chrono::milliseconds wall = std::chrono::milliseconds(10000));
 
-  engine::Scene* scene() const { return runningScene(); }
-  template <class T>
-  T* find() const {
-    return findFirst<T>(nullptr, true);
-  }
-  template <class T>
-  std::vector<T*> findAll() const {
-    return testsupport::findAll<T>(nullptr, true);
-  }
-  engine::Node* findLabel(const std::string& text) const { return testsupport::findLabel(text); }
-  engine::Node* findPicture(const std::string& name) const { return testsupport::findPicture(name); }
+    engine::Scene* scene() const { return runningScene(); }
+    template <class T>
+    T* find() const {
+        return findFirst<T>(nullptr, true);
+    }
+    template <class T>
+    std::vector<T*> findAll() const {
+        return testsupport::findAll<T>(nullptr, true);
+    }
+    engine::Node* findLabel(const std::string& text) const { return testsupport::findLabel(text); }
+    engine::Node* findPicture(const std::string& name) const { return testsupport::findPicture(name); }
 
-  // Touch down and up at the node's centre through the real dispatcher, then one frame. False for a
-  // null or hidden node.
-  bool tap(engine::Node* node);
-  void tapAt(const engine::Vec2& point);
-  // Types into the attached text field, then one frame. False when none is attached.
-  bool type(const std::string& text);
-  void back();
+    // Touch down and up at the node's centre through the real dispatcher, then one frame. False for a
+    // null or hidden node.
+    bool tap(engine::Node* node);
+    void tapAt(const engine::Vec2& point);
+    // Types into the attached text field, then one frame. False when none is attached.
+    bool type(const std::string& text);
+    void back();
 
-  std::vector<std::string> log() const { return app_->logLines(); }
-  bool logContains(const std::string& text) const { return app_->logContains(text); }
-  bool screenshot(const std::string& path) { return app_->saveScreenshot(path); }
+    std::vector<std::string> log() const { return app_->logLines(); }
+    bool logContains(const std::string& text) const { return app_->logContains(text); }
+    bool screenshot(const std::string& path) { return app_->saveScreenshot(path); }
 
-  // Plays script text; screenshots go to `screenshotFolder` (empty: skipped).
-  ScriptRun play(const std::string& script, const std::string& screenshotFolder = "");
+    // Plays script text; screenshots go to `screenshotFolder` (empty: skipped).
+    ScriptRun play(const std::string& script, const std::string& screenshotFolder = "");
 
-  host::desktop::DesktopHost& host() { return app_->host(); }
-  host::desktop::ClientApp& app() { return *app_; }
-  const std::string& writableFolder() const { return writable_; }
-  const std::string& externalFolder() const { return external_; }
+    host::desktop::DesktopHost& host() { return app_->host(); }
+    host::desktop::ClientApp& app() { return *app_; }
+    const std::string& writableFolder() const { return writable_; }
+    const std::string& externalFolder() const { return external_; }
 
- private:
-  ClientConfig config_;
-  std::string base_, writable_, external_;
-  std::unique_ptr<host::desktop::ClientApp> app_;
-  std::string error_;
+private:
+    ClientConfig config_;
+    std::string base_, writable_, external_;
+    std::unique_ptr<host::desktop::ClientApp> app_;
+    std::string error_;
 };
 
 // The development server, run from its built binary.
 struct DevServerConfig {
-  std::uint32_t seed = 1;
-  std::string configFolder;             // the XML tables (empty: Resources/config of the source tree)
-  std::vector<std::string> extraArgs;
+    std::uint32_t seed = 1;
+    std::string configFolder;  // the XML tables (empty: Resources/config of the source tree)
+    std::vector<std::string> extraArgs;
 };
 
 class DevServer {
- public:
-  ~DevServer();  // stops the process (bounded wait) and removes its database
-  DevServer(const DevServer&) = delete;
-  DevServer& operator=(const DevServer&) = delete;
+public:
+    ~DevServer();  // stops the process (bounded wait) and removes its database
+    DevServer(const DevServer&) = delete;
+    DevServer& operator=(const DevServer&) = delete;
 
-  std::uint16_t gatePort() const { return gatePort_; }
-  std::uint16_t gamePort() const { return gamePort_; }
-  std::uint16_t payPort() const { return payPort_; }
-  const std::string& databasePath() const { return db_; }
-  bool running() const;
-  // What the server printed so far.
-  std::string output() const;
-  // Client stand-in settings pointing at this server (gate and payment notice).
-  void configure(host::desktop::DesktopConfig& host) const;
+    std::uint16_t gatePort() const { return gatePort_; }
+    std::uint16_t gamePort() const { return gamePort_; }
+    std::uint16_t payPort() const { return payPort_; }
+    const std::string& databasePath() const { return db_; }
+    bool running() const;
+    // What the server printed so far.
+    std::string output() const;
+    // Client stand-in settings pointing at this server (gate and payment notice).
+    void configure(host::desktop::DesktopConfig& host) const;
 
- private:
-  friend struct DevServerStart startDevServer(const DevServerConfig& config);
-  DevServer() = default;
-  mutable int pid_ = -1;  // -1 once it has exited and was reaped
-  std::uint16_t gatePort_ = 0, gamePort_ = 0, payPort_ = 0;
-  std::string folder_, db_, outputFile_;
+private:
+    friend struct DevServerStart startDevServer(const DevServerConfig& config);
+    DevServer() = default;
+    mutable int pid_ = -1;  // -1 once it has exited and was reaped
+    std::uint16_t gatePort_ = 0, gamePort_ = 0, payPort_ = 0;
+    std::string folder_, db_, outputFile_;
 };
 
 struct DevServerStart {
-  std::unique_ptr<DevServer> server;  // null when not started
-  std::string skipReason;             // set when the binary is not built: the test should skip
-  std::string error;                  // set when it is built but did not come up: the test should fail
+    std::unique_ptr<DevServer> server;  // null when not started
+    std::string skipReason;             // set when the binary is not built: the test should skip
+    std::string error;                  // set when it is built but did not come up: the test should fail
 };
 
 // The built devserver: $CARDGAME_DEVSERVER, else the binary of this build tree; "" when there is none.

@@ -9,8 +9,8 @@
 
 namespace testsupport {
 
-net_protocol::C2CServerList::ServerInfo makeServer(int id, const std::string& name, const std::string& host, int port,
-                                                   int connCount, int connMax) {
+net_protocol::C2CServerList::ServerInfo makeServer(int id, const std::string& name, const std::string& host,
+                                                   int port, int connCount, int connMax) {
     net_protocol::C2CServerList::ServerInfo info;
     info.set_id(id);
     info.set_name(name);
@@ -43,9 +43,10 @@ bool ScreenTest::startClient() {
 }
 
 bool ScreenTest::finishLoading(long maxFrames) {
-    return m_client && m_client->stepUntil(
-                           [] { return CLoadingScene::m_this == nullptr || CLoadingScene::m_this->hasHandedOver(); },
-                           maxFrames);
+    return m_client &&
+           m_client->stepUntil(
+               [] { return CLoadingScene::m_this == nullptr || CLoadingScene::m_this->hasHandedOver(); },
+               maxFrames);
 }
 
 void ScreenTest::TearDown() {

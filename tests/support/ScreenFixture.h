@@ -58,7 +58,7 @@ private:
 };
 
 // A server record for lists.
-net_protocol::C2CServerList::ServerInfo makeServer(int id, const std::string& name, const std::string& host, int port,
-                                                   int connCount, int connMax);
+net_protocol::C2CServerList::ServerInfo makeServer(int id, const std::string& name, const std::string& host,
+                                                   int port, int connCount, int connMax);
 
 }  // namespace testsupport

@@ -100,7 +100,8 @@ bool readSecretFile(const std::string& path, std::string* key, std::string* erro
     }
     close(fd);
     std::string_view text(buf, len);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.remove_suffix(1);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+        text.remove_suffix(1);
     const bool ok = text.size() == kKeyBytes * 2 && fromHex(text, key);
     OPENSSL_cleanse(buf, sizeof buf);
     if (!ok) setError(error, path + " does not hold a development secret (64 hex digits)");
@@ -132,8 +133,10 @@ bool createSecretFile(const std::string& path, std::string* error) {
     while (ok && done < hex.size()) {
         const ssize_t n = write(fd, hex.data() + done, hex.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += static_cast<std::size_t>(n);
+        if (n <= 0)
+            ok = false;
+        else
+            done += static_cast<std::size_t>(n);
     }
     ok = ok && fsync(fd) == 0;
     close(fd);
@@ -192,7 +195,8 @@ std::string secretFilePath() {
 std::optional<Secret> Secret::loadOrCreate(std::string* error) {
     const std::string path = secretFilePath();
     if (path.empty()) {
-        setError(error, "no place for the development secret: neither CARDGAME_DEV_SECRET_FILE nor HOME is set");
+        setError(error,
+                 "no place for the development secret: neither CARDGAME_DEV_SECRET_FILE nor HOME is set");
         return std::nullopt;
     }
     return loadOrCreate(path, error);

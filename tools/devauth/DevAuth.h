@@ -21,8 +21,8 @@ constexpr const char* kSecretFileEnv = "CARDGAME_DEV_SECRET_FILE";
 // Tokens issued this far in the future still count (clocks of two processes on one machine).
 constexpr std::int64_t kClockSkewSeconds = 60;
 
-// The secret file's path: $CARDGAME_DEV_SECRET_FILE, else ${XDG_CONFIG_HOME:-$HOME/.config}/cardgame/dev-secret.
-// Empty when neither that variable nor HOME is set.
+// The secret file's path: $CARDGAME_DEV_SECRET_FILE, else
+// ${XDG_CONFIG_HOME:-$HOME/.config}/cardgame/dev-secret. Empty when neither that variable nor HOME is set.
 std::string secretFilePath();
 
 class Secret {
@@ -62,7 +62,8 @@ std::optional<std::string> makeLoginToken(std::string_view memberId, std::int64_
 // before `now` (and no more than kClockSkewSeconds after it). On success *memberId gets its member id.
 bool verifyLoginToken(const Secret& secret, std::string_view token, std::int64_t now, std::int64_t maxAge,
                       std::string* memberId = nullptr);
-bool verifyLoginToken(std::string_view token, std::int64_t now, std::int64_t maxAge, std::string* memberId = nullptr);
+bool verifyLoginToken(std::string_view token, std::int64_t now, std::int64_t maxAge,
+                      std::string* memberId = nullptr);
 
 // True for 1 to 19 decimal digits without a leading zero (a channel member id that fits an int64).
 bool isMemberIdText(std::string_view text);

@@ -82,8 +82,8 @@ std::string formatPrice(double price) {
 bool isOrderIdText(std::string_view text) {
     if (text.empty() || text.size() > 64) return false;
     for (char c : text) {
-        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
-                        c == '_' || c == ':' || c == '-';
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                        c == '.' || c == '_' || c == ':' || c == '-';
         if (!ok) return false;
     }
     return true;
@@ -103,8 +103,8 @@ std::string formEncode(std::string_view value) {
     static const char digits[] = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : value) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                           c == '.' || c == '_' || c == '~';
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                           c == '-' || c == '.' || c == '_' || c == '~';
         if (plain) {
             out += static_cast<char>(c);
         } else {
@@ -148,9 +148,11 @@ std::string encodePaymentNotice(const Secret& secret, const PaymentNotice& notic
     return body;
 }
 
-bool decodePaymentNotice(std::string_view body, PaymentNotice* notice, std::string* sign, std::string* error) {
+bool decodePaymentNotice(std::string_view body, PaymentNotice* notice, std::string* sign,
+                         std::string* error) {
     enum { kMember, kOrder, kProduct, kPrice, kExtra, kTs, kSign, kCount };
-    static const char* const names[kCount] = {"member_id", "order_id", "product", "price", "extra", "ts", "sign"};
+    static const char* const names[kCount] = {"member_id", "order_id", "product", "price",
+                                              "extra",     "ts",       "sign"};
     std::string values[kCount];
     bool seen[kCount] = {};
     std::size_t pos = 0;

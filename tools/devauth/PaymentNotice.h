@@ -26,11 +26,11 @@ constexpr const char* kPaymentNoticePath = "/pay/notify";
 constexpr std::int64_t kPaymentNoticeMaxAge = 600;
 
 struct PaymentNotice {
-    std::string memberId;   // the channel account that paid (decimal)
-    std::string orderId;    // unique per purchase: 1 to 64 of A-Z a-z 0-9 . _ : -
-    std::string product;    // the product name the game passed to the payment
-    std::string price;      // the price the game passed, as formatPrice writes it
-    std::string extra;      // the game's extra text
+    std::string memberId;  // the channel account that paid (decimal)
+    std::string orderId;   // unique per purchase: 1 to 64 of A-Z a-z 0-9 . _ : -
+    std::string product;   // the product name the game passed to the payment
+    std::string price;     // the price the game passed, as formatPrice writes it
+    std::string extra;     // the game's extra text
     std::int64_t issuedAt = 0;
 };
 

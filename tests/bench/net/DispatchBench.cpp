@@ -23,8 +23,8 @@ namespace {
 
 struct Counter {
     Counter() {
-        CGameMsgHandlerManager::getHinstance()->Register<Counter, kMsgG2CUpdateItem, net_protocol::G2CUpdateItem>(
-            this, &Counter::on);
+        CGameMsgHandlerManager::getHinstance()
+            ->Register<Counter, kMsgG2CUpdateItem, net_protocol::G2CUpdateItem>(this, &Counter::on);
     }
     ~Counter() { CGameMsgHandlerManager::getHinstance()->UnregisterOwner(this); }
     void on(net_protocol::G2CUpdateItem& m) {
@@ -77,7 +77,8 @@ void BM_DispatchPass(benchmark::State& state) {
         std::string stream;
         for (int i = 0; i < n; ++i) stream += c.peer.frameMsg(kMsgG2CUpdateItem, sampleItem(i));
         c.peer.sendRaw(stream);
-        if (!waitFor([&] { return NetServer::bufferedBytes() == stream.size(); })) state.SkipWithError("bytes lost");
+        if (!waitFor([&] { return NetServer::bufferedBytes() == stream.size(); }))
+            state.SkipWithError("bytes lost");
         const long before = c.counter.frames;
         state.ResumeTiming();
         NetServer::dispatchPass();
@@ -85,8 +86,9 @@ void BM_DispatchPass(benchmark::State& state) {
         if (c.counter.frames - before != n) state.SkipWithError("frames lost");
         state.ResumeTiming();
     }
-    state.counters["ns_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * n,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_frame"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * n,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_DispatchPass)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 

@@ -138,7 +138,8 @@ void BM_ReaderPass(benchmark::State& state) {
         if (got != n) state.SkipWithError("frames lost");
     }
     state.counters["ns_per_frame"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        benchmark::Counter(static_cast<double>(state.iterations()) * n,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ReaderPass)->Arg(1000)->Arg(10000);
 

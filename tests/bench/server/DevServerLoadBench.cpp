@@ -34,7 +34,8 @@ struct ClientResult {
     double doneAt = 0;
 };
 
-void runClient(int port, const devauth::Secret& secret, int index, Clock::time_point start, ClientResult* out) {
+void runClient(int port, const devauth::Secret& secret, int index, Clock::time_point start,
+               ClientResult* out) {
     e2e::ProtoClient c;
     if (!c.connect(port, kWaitMs)) return;
     const std::int64_t member = 500000 + index;
@@ -63,14 +64,16 @@ void runClient(int port, const devauth::Secret& secret, int index, Clock::time_p
     c.send(kMsgC2GGetAllCharacter);
     c.send(kMsgC2GGetGuide);
     if (!c.waitFor(kMsgG2CGetAllCharacter, kWaitMs)) return;
-    for (std::int32_t code : {kMsgC2GGetAllItem, kMsgC2GGetAllEquip, kMsgC2GGetTeam, kMsgC2GGetQuest}) c.send(code);
+    for (std::int32_t code : {kMsgC2GGetAllItem, kMsgC2GGetAllEquip, kMsgC2GGetTeam, kMsgC2GGetQuest})
+        c.send(code);
     G2CGetQuest progress;
     if (!c.waitFor(kMsgG2CTeam, kWaitMs) || !c.expect(kMsgG2CGetQuest, &progress, kWaitMs)) return;
     out->entered = true;
     out->enteredAt = std::chrono::duration<double>(Clock::now() - start).count();
 
     int battles = 0;
-    if (!e2e::playWholeQuest(c, progress.quest_id(), kQuestStateBattle1Start, kWaitMs, &battles).empty()) return;
+    if (!e2e::playWholeQuest(c, progress.quest_id(), kQuestStateBattle1Start, kWaitMs, &battles).empty())
+        return;
     out->quested = true;
     out->doneAt = std::chrono::duration<double>(Clock::now() - start).count();
 }

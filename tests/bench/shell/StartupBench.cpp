@@ -8,37 +8,41 @@
 namespace {
 
 void BM_LaunchToFirstFrame(benchmark::State& state) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto game = std::make_unique<shelllaunch::ShellLaunch>(GAME_PACKAGE_DIR);
-    state.ResumeTiming();
-    game->start();
-    game->frame();
-    state.PauseTiming();
-    game.reset();
-    state.ResumeTiming();
-  }
-  state.counters["frames"] = 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto game = std::make_unique<shelllaunch::ShellLaunch>(GAME_PACKAGE_DIR);
+        state.ResumeTiming();
+        game->start();
+        game->frame();
+        state.PauseTiming();
+        game.reset();
+        state.ResumeTiming();
+    }
+    state.counters["frames"] = 1;
 }
 
 void BM_LaunchToEndOfLoading(benchmark::State& state) {
-  int frames = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto game = std::make_unique<shelllaunch::ShellLaunch>(GAME_PACKAGE_DIR);
-    state.ResumeTiming();
-    game->start();
-    frames = game->runUntilLoaded();
-    state.PauseTiming();
-    if (frames < 0) state.SkipWithError("loading did not finish");
-    game.reset();
-    state.ResumeTiming();
-  }
-  state.counters["frames"] = frames;
+    int frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto game = std::make_unique<shelllaunch::ShellLaunch>(GAME_PACKAGE_DIR);
+        state.ResumeTiming();
+        game->start();
+        frames = game->runUntilLoaded();
+        state.PauseTiming();
+        if (frames < 0) state.SkipWithError("loading did not finish");
+        game.reset();
+        state.ResumeTiming();
+    }
+    state.counters["frames"] = frames;
 }
 
 BENCHMARK(BM_LaunchToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5)->Repetitions(7);
-BENCHMARK(BM_LaunchToEndOfLoading)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(7);
+BENCHMARK(BM_LaunchToEndOfLoading)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3)
+    ->Repetitions(7);
 
 }  // namespace
 

@@ -53,7 +53,6 @@ T* runningAs() {
 
 class FightE2E : public testsupport::DevServerTest {
 protected:
-
     // A role made through the protocol, so that the game logs straight in.
     void createRole() {
         e2e::ProtoClient c;
@@ -68,7 +67,9 @@ protected:
     void startGame() {
         logIn(
             std::to_string(member),
-            [] { return running(CMainScene::m_this) || runningAs<CFightScene>() || runningAs<CCountScene>(); },
+            [] {
+                return running(CMainScene::m_this) || runningAs<CFightScene>() || runningAs<CCountScene>();
+            },
             kFrames);
         if (HasFatalFailure()) return;
         game->step(30);

@@ -52,7 +52,6 @@ std::string text(const std::string& key) { return (*CStringConfig::getHinstance(
 
 class HubE2E : public testsupport::DevServerTest {
 protected:
-
     // ---- the role's history, played by a protocol client before the game logs in
     void protoLogin(e2e::ProtoClient& c) {
         ASSERT_TRUE(c.connect(dev->gamePort()));
@@ -102,7 +101,8 @@ protected:
 
     // ---- the game
     void startGame() {
-        logIn(std::to_string(member), [] { return running(CMainScene::m_this); }, kFrames);
+        logIn(
+            std::to_string(member), [] { return running(CMainScene::m_this); }, kFrames);
     }
     void claimBonus() {
         ASSERT_TRUE(wait([this] { return game->find<CLoginAward>() != nullptr; }));

@@ -32,86 +32,86 @@ namespace shelllaunch {
 inline int removeEntry(const char* path, const struct stat*, int, struct FTW*) { return std::remove(path); }
 
 class ShellLaunch {
- public:
-  static constexpr float kFrame = 1.f / 60.f;
+public:
+    static constexpr float kFrame = 1.f / 60.f;
 
-  explicit ShellLaunch(const std::string& package) {
-    char tmpl[] = "/tmp/shell_launch_XXXXXX";
-    const char* d = ::mkdtemp(tmpl);
-    root_ = d != nullptr ? d : "";
-    engine::Director::getInstance()->reset();
-    engine::Clock::setManual(true);
-    engine::FileUtils::destroyInstance();
-    engine::UserDefault::destroyInstance();
-    engine::FileUtils* fu = engine::FileUtils::getInstance();
-    fu->setDefaultResourceRootPath(package);
-    fu->setSearchPaths({""});
-    fu->setWritablePath(root_ + "/writable/");
-    fu->createDirectory(root_ + "/writable/");
+    explicit ShellLaunch(const std::string& package) {
+        char tmpl[] = "/tmp/shell_launch_XXXXXX";
+        const char* d = ::mkdtemp(tmpl);
+        root_ = d != nullptr ? d : "";
+        engine::Director::getInstance()->reset();
+        engine::Clock::setManual(true);
+        engine::FileUtils::destroyInstance();
+        engine::UserDefault::destroyInstance();
+        engine::FileUtils* fu = engine::FileUtils::getInstance();
+        fu->setDefaultResourceRootPath(package);
+        fu->setSearchPaths({""});
+        fu->setWritablePath(root_ + "/writable/");
+        fu->createDirectory(root_ + "/writable/");
 
-    host::HostMethods& hm = host::HostMethods::instance();
-    hm.clear();
-    hm.addStatic(host::kActivityClass, "ExistSDCard", "()Z",
-                 [](const host::JObject*, const host::JArgs&) { return host::JValue{false}; });
+        host::HostMethods& hm = host::HostMethods::instance();
+        hm.clear();
+        hm.addStatic(host::kActivityClass, "ExistSDCard", "()Z",
+                     [](const host::JObject*, const host::JArgs&) { return host::JValue{false}; });
 
-    engine::BackendOptions options;
-    options.headless = true;
-    backend_ = engine::Backend::create(options);
+        engine::BackendOptions options;
+        options.headless = true;
+        backend_ = engine::Backend::create(options);
 
-    CLoadingScene::HandOffHooks hooks;
-    hooks.requestServerList = [this] { ++serverListRequests_; };
-    hooks.enterLogin = [this] { ++loginHandOffs_; };
-    CLoadingScene::setHandOffHooks(hooks);
-    CGameApp::setShutdownLibrariesOnDestroy(false);
-  }
-
-  ~ShellLaunch() {
-    delete CGameApp::getInstance();
-    engine::Director::getInstance()->reset();
-    if (CLoadingScene::m_this != nullptr) CLoadingScene::m_this->release();
-    if (CWaiting::m_this != nullptr) CWaiting::m_this->release();
-    delete CPublicDataManager::m_this;
-    setGameLogFileProvider(nullptr);
-    CLoadingScene::setHandOffHooks({});
-    engine::AutoreleasePool::getInstance()->drain();
-    backend_.reset();
-    host::HostMethods::instance().clear();
-    engine::UserDefault::destroyInstance();
-    engine::FileUtils::destroyInstance();
-    engine::Clock::setManual(false);
-    if (!root_.empty()) ::nftw(root_.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
-  }
-
-  bool ok() const { return backend_ != nullptr && !root_.empty(); }
-
-  // What the host does when the library loads and the first surface appears.
-  void start(int width = 960, int height = 640) {
-    host::JavaVm vm;
-    JNI_OnLoad(&vm, nullptr);
-    Java_com_varnok_qdz_TestGame_onSurfaceCreated(nullptr, nullptr, width, height);
-  }
-
-  void frame() { engine::Director::getInstance()->stepFrame(kFrame); }
-
-  // Frames until the loading scene has handed over, at most `limit`; the frames run, or -1.
-  int runUntilLoaded(int limit = 600) {
-    for (int i = 1; i <= limit; ++i) {
-      frame();
-      if (CLoadingScene::m_this != nullptr && CLoadingScene::m_this->hasHandedOver()) return i;
+        CLoadingScene::HandOffHooks hooks;
+        hooks.requestServerList = [this] { ++serverListRequests_; };
+        hooks.enterLogin = [this] { ++loginHandOffs_; };
+        CLoadingScene::setHandOffHooks(hooks);
+        CGameApp::setShutdownLibrariesOnDestroy(false);
     }
-    return -1;
-  }
 
-  engine::Backend* backend() const { return backend_.get(); }
-  const std::string& root() const { return root_; }
-  int serverListRequests() const { return serverListRequests_; }
-  int loginHandOffs() const { return loginHandOffs_; }
+    ~ShellLaunch() {
+        delete CGameApp::getInstance();
+        engine::Director::getInstance()->reset();
+        if (CLoadingScene::m_this != nullptr) CLoadingScene::m_this->release();
+        if (CWaiting::m_this != nullptr) CWaiting::m_this->release();
+        delete CPublicDataManager::m_this;
+        setGameLogFileProvider(nullptr);
+        CLoadingScene::setHandOffHooks({});
+        engine::AutoreleasePool::getInstance()->drain();
+        backend_.reset();
+        host::HostMethods::instance().clear();
+        engine::UserDefault::destroyInstance();
+        engine::FileUtils::destroyInstance();
+        engine::Clock::setManual(false);
+        if (!root_.empty()) ::nftw(root_.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+    }
 
- private:
-  std::string root_;
-  std::unique_ptr<engine::Backend> backend_;
-  int serverListRequests_ = 0;
-  int loginHandOffs_ = 0;
+    bool ok() const { return backend_ != nullptr && !root_.empty(); }
+
+    // What the host does when the library loads and the first surface appears.
+    void start(int width = 960, int height = 640) {
+        host::JavaVm vm;
+        JNI_OnLoad(&vm, nullptr);
+        Java_com_varnok_qdz_TestGame_onSurfaceCreated(nullptr, nullptr, width, height);
+    }
+
+    void frame() { engine::Director::getInstance()->stepFrame(kFrame); }
+
+    // Frames until the loading scene has handed over, at most `limit`; the frames run, or -1.
+    int runUntilLoaded(int limit = 600) {
+        for (int i = 1; i <= limit; ++i) {
+            frame();
+            if (CLoadingScene::m_this != nullptr && CLoadingScene::m_this->hasHandedOver()) return i;
+        }
+        return -1;
+    }
+
+    engine::Backend* backend() const { return backend_.get(); }
+    const std::string& root() const { return root_; }
+    int serverListRequests() const { return serverListRequests_; }
+    int loginHandOffs() const { return loginHandOffs_; }
+
+private:
+    std::string root_;
+    std::unique_ptr<engine::Backend> backend_;
+    int serverListRequests_ = 0;
+    int loginHandOffs_ = 0;
 };
 
 }  // namespace shelllaunch

@@ -219,8 +219,8 @@ TEST_F(WidgetScreen, EveryWidgetWhereExpected) {
         drag->setNode(i, f);
     }
     scene->addChild(drag);
-    GUITableView* list = GUITableView::create(5, Size(200, 30), Size(200, 90),
-                                              CallFuncN::create(&filler, ENGINE_CALLFUNC_N(CellFiller::fill)));
+    GUITableView* list = GUITableView::create(
+        5, Size(200, 30), Size(200, 90), CallFuncN::create(&filler, ENGINE_CALLFUNC_N(CellFiller::fill)));
     list->setPosition(480, 300);
     scene->addChild(list);
     GUIClippingLayer* clip = GUIClippingLayer::createWithImage("clip.png");
@@ -294,7 +294,8 @@ TEST_F(WidgetScreen, DialogsDimTheScreen) {
     // The box's black shade at 200 of 255 over the red picture and the background.
     const Rgb dimRed{220 * 55 / 255, 40 * 55 / 255, 40 * 55 / 255};
     EXPECT_TRUE(near(at(60, 60), dimRed, 4));
-    EXPECT_TRUE(near(at(900, 60), {kBackground.r * 55 / 255, kBackground.g * 55 / 255, kBackground.b * 55 / 255}, 4));
+    EXPECT_TRUE(
+        near(at(900, 60), {kBackground.r * 55 / 255, kBackground.g * 55 / 255, kBackground.b * 55 / 255}, 4));
     // Panel 550 x 350 centred: (205, 145) to (755, 495); buttons at (W/4, H/4) and (3W/4, H/4).
     EXPECT_TRUE(near(at(250, 400), {90, 70, 50})) << "panel";
     EXPECT_TRUE(near(at(205 + 137 - 40, 145 + 87), {40, 160, 40})) << "cancel button";

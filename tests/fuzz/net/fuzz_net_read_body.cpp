@@ -1,6 +1,6 @@
 // ReadBody into every server-to-client message type. The input is a run of (type, body) records, each
-// framed by the writer and read back from one stream. The reader must accept exactly what the protobuf library parses whole
-// with every required field, and an accepted message must survive a round trip.
+// framed by the writer and read back from one stream. The reader must accept exactly what the protobuf
+// library parses whole with every required field, and an accepted message must survive a round trip.
 
 #include <cstdint>
 #include <memory>
@@ -79,7 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(reader.GetState() == CExternalReader::kStateHead0);
 
         std::unique_ptr<google::protobuf::Message> ref(proto->New());
-        const bool refOk = ref->ParsePartialFromArray(body.data(), static_cast<int>(body.size())) && ref->IsInitialized();
+        const bool refOk =
+            ref->ParsePartialFromArray(body.data(), static_cast<int>(body.size())) && ref->IsInitialized();
         check(ok == refOk);
         if (!ok) {
             check(reader.GetError() == CExternalReader::kErrBadBody ||

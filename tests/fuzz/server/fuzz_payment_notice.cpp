@@ -39,8 +39,8 @@ using fuzzsrv::tables;
 constexpr std::int64_t kMember = 1001;
 
 bool sameNotice(const PaymentNotice& a, const PaymentNotice& b) {
-    return a.memberId == b.memberId && a.orderId == b.orderId && a.product == b.product && a.price == b.price &&
-           a.extra == b.extra && a.issuedAt == b.issuedAt;
+    return a.memberId == b.memberId && a.orderId == b.orderId && a.product == b.product &&
+           a.price == b.price && a.extra == b.extra && a.issuedAt == b.issuedAt;
 }
 
 struct World {
@@ -58,7 +58,8 @@ struct World {
         role.name = "Payer";
         role.createdAt = clock.t;
         roleId = store.insertRole(role);
-        game = std::make_unique<devserver::Game>(store, tables(), clock, net, secret(), devserver::GameOptions{});
+        game = std::make_unique<devserver::Game>(store, tables(), clock, net, secret(),
+                                                 devserver::GameOptions{});
     }
     std::int64_t gems() { return store.role(roleId)->gems; }
 };
@@ -117,7 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(n.issuedAt >= 0);
         PaymentNotice again;
         std::string sign2, error2;
-        check(devauth::decodePaymentNotice(devauth::encodePaymentNotice(secret(), n), &again, &sign2, &error2));
+        check(
+            devauth::decodePaymentNotice(devauth::encodePaymentNotice(secret(), n), &again, &sign2, &error2));
         check(sameNotice(n, again));
         check(sign2 == devauth::signPayment(secret(), n));
         if (devauth::verifyPayment(secret(), n, sign, w.clock.t)) check(sign == sign2);
@@ -147,7 +149,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!decoded) return 0;
     check(sameNotice(n, back));
     check(devauth::verifyPayment(secret(), back, sign, w.clock.t) ==
-          (n.issuedAt <= w.clock.t + devauth::kClockSkewSeconds && w.clock.t - n.issuedAt <= devauth::kPaymentNoticeMaxAge));
+          (n.issuedAt <= w.clock.t + devauth::kClockSkewSeconds &&
+           w.clock.t - n.issuedAt <= devauth::kPaymentNoticeMaxAge));
     // Any other signature is refused.
     std::string forged = sign;
     if (!forged.empty()) forged[fdp.ConsumeIntegralInRange<std::size_t>(0, forged.size() - 1)] ^= 1;

@@ -62,7 +62,9 @@ public:
         m_writer.Write(code, body);
         bytes.append(m_writer.GetBuffer(), m_writer.GetSize());
     }
-    void frame(std::int32_t code, const google::protobuf::MessageLite& msg) { frame(code, msg.SerializeAsString()); }
+    void frame(std::int32_t code, const google::protobuf::MessageLite& msg) {
+        frame(code, msg.SerializeAsString());
+    }
     std::string bytes;
 
 private:
@@ -70,7 +72,8 @@ private:
 };
 
 // The requests a client sends to reach the world: login, role creation, entry.
-void entryFrames(ClientStream& out, std::int64_t member, std::uint64_t roleId, std::int64_t now, int roleType) {
+void entryFrames(ClientStream& out, std::int64_t member, std::uint64_t roleId, std::int64_t now,
+                 int roleType) {
     net_protocol::C2PLoginVostrik login;
     login.set_member_id(member);
     login.set_token(devauth::makeLoginToken(secret(), std::to_string(member), now));

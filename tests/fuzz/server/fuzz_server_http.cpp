@@ -71,8 +71,8 @@ void start() {
     running->store.insertRole(role);
     devserver::ServerOptions options;
     running->server = new devserver::Server(options);
-    running->game = new devserver::Game(running->store, running->tables, running->clock, *running->server, secret(),
-                                        devserver::GameOptions{});
+    running->game = new devserver::Game(running->store, running->tables, running->clock, *running->server,
+                                        secret(), devserver::GameOptions{});
     running->server->attach(running->game);
     std::string error;
     if (!running->server->listen(&error)) {
@@ -117,7 +117,8 @@ std::string talk(const std::string& request, FuzzedDataProvider& fdp, bool answe
     }
     std::size_t sent = 0;
     while (sent < request.size()) {
-        std::size_t piece = fdp.remaining_bytes() ? fdp.ConsumeIntegralInRange<std::size_t>(1, 4096) : request.size();
+        std::size_t piece =
+            fdp.remaining_bytes() ? fdp.ConsumeIntegralInRange<std::size_t>(1, 4096) : request.size();
         if (piece > request.size() - sent) piece = request.size() - sent;
         const ssize_t n = send(fd, request.data() + sent, piece, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;
@@ -140,7 +141,8 @@ std::string talk(const std::string& request, FuzzedDataProvider& fdp, bool answe
     return answer;
 }
 
-// "HTTP/1.1 <3 digits> <reason>\r\n" ... "Content-Length: N\r\n" ... "\r\n\r\n" and N bytes. Returns the status.
+// "HTTP/1.1 <3 digits> <reason>\r\n" ... "Content-Length: N\r\n" ... "\r\n\r\n" and N bytes. Returns the
+// status.
 int checkResponse(const std::string& r) {
     check(r.compare(0, 9, "HTTP/1.1 ") == 0 && r.size() >= 12);
     const int status = std::atoi(r.substr(9, 3).c_str());
@@ -179,7 +181,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (signedBody) {
             devauth::PaymentNotice n;
             n.memberId = std::to_string(fdp.ConsumeBool() ? kMember : kMember + 1);
-            n.orderId = "order-" + std::to_string(fdp.ConsumeIntegralInRange<int>(0, 15));  // resends stay few
+            n.orderId =
+                "order-" + std::to_string(fdp.ConsumeIntegralInRange<int>(0, 15));  // resends stay few
             n.product = pick(fdp, running->products);
             n.price = pick(fdp, running->prices);
             n.extra = fdp.ConsumeRandomLengthString(64);
@@ -191,8 +194,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         request = goodLine ? "POST /pay/notify HTTP/1.1\r\n" : fdp.ConsumeRandomLengthString(128) + "\r\n";
         const int extra = fdp.ConsumeIntegralInRange<int>(0, 3);
         for (int i = 0; i < extra; ++i) request += fdp.ConsumeRandomLengthString(96) + "\r\n";
-        if (goodLength) request += "Content-Length: " + std::to_string(body.size()) + "\r\n";
-        else request += "Content-Length:" + fdp.ConsumeRandomLengthString(24) + "\r\n";
+        if (goodLength)
+            request += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+        else
+            request += "Content-Length:" + fdp.ConsumeRandomLengthString(24) + "\r\n";
         request += "\r\n" + body;
         genuine = goodLine && goodLength && signedBody && extra == 0;
     }

@@ -72,21 +72,24 @@ struct IntervalCase {
 TEST_F(ActionsTest, IntervalActionsInterpolate) {
     const float e = 1e-3f;
     const IntervalCase cases[] = {
-        {"move to, half way", [] { return MoveTo::create(1, Vec2(100, 50)); }, [](Node* n) { n->setPosition(0, 0); }, 2,
+        {"move to, half way", [] { return MoveTo::create(1, Vec2(100, 50)); },
+         [](Node* n) { n->setPosition(0, 0); }, 2,
          [&](Recorder* n) {
              EXPECT_NEAR(n->getPositionX(), 50, e);
              EXPECT_NEAR(n->getPositionY(), 25, e);
          }},
-        {"move by, done", [] { return MoveBy::create(1, Vec2(10, -10)); }, [](Node* n) { n->setPosition(5, 5); }, 4,
+        {"move by, done", [] { return MoveBy::create(1, Vec2(10, -10)); },
+         [](Node* n) { n->setPosition(5, 5); }, 4,
          [&](Recorder* n) {
              EXPECT_NEAR(n->getPositionX(), 15, e);
              EXPECT_NEAR(n->getPositionY(), -5, e);
              EXPECT_EQ(n->numberOfRunningActions(), 0u);
          }},
-        {"rotate to takes the short way", [] { return RotateTo::create(1, 350); }, [](Node* n) { n->setRotation(10); },
-         2, [&](Recorder* n) { EXPECT_NEAR(n->getRotation(), -0.f, e); }},
-        {"rotate to lands on the angle", [] { return RotateTo::create(1, 350); }, [](Node* n) { n->setRotation(10); },
-         4, [&](Recorder* n) { EXPECT_NEAR(n->getRotation(), 350, e); }},
+        {"rotate to takes the short way", [] { return RotateTo::create(1, 350); },
+         [](Node* n) { n->setRotation(10); }, 2,
+         [&](Recorder* n) { EXPECT_NEAR(n->getRotation(), -0.f, e); }},
+        {"rotate to lands on the angle", [] { return RotateTo::create(1, 350); },
+         [](Node* n) { n->setRotation(10); }, 4, [&](Recorder* n) { EXPECT_NEAR(n->getRotation(), 350, e); }},
         {"rotate by", [] { return RotateBy::create(1, 360); }, [](Node* n) { n->setRotation(0); }, 1,
          [&](Recorder* n) { EXPECT_NEAR(n->getRotation(), 90, e); }},
         {"scale to", [] { return ScaleTo::create(1, 0.5f); }, [](Node* n) { n->setScale(1.5f); }, 4,
@@ -106,7 +109,8 @@ TEST_F(ActionsTest, IntervalActionsInterpolate) {
          [&](Recorder* n) { EXPECT_NEAR(n->getPercentage(), 60, e); }},
         {"progress from to", [] { return ProgressFromTo::create(1, 100, 0); }, [](Node*) {}, 3,
          [&](Recorder* n) { EXPECT_NEAR(n->getPercentage(), 25, e); }},
-        {"spawn runs together", [] { return Spawn::create(MoveBy::create(1, Vec2(8, 0)), FadeTo::create(0.5f, 0)); },
+        {"spawn runs together",
+         [] { return Spawn::create(MoveBy::create(1, Vec2(8, 0)), FadeTo::create(0.5f, 0)); },
          [](Node* n) {
              n->setPosition(0, 0);
              n->setOpacity(255);
@@ -116,9 +120,14 @@ TEST_F(ActionsTest, IntervalActionsInterpolate) {
              EXPECT_NEAR(n->getPositionX(), 4, e);
              EXPECT_EQ(n->getOpacity(), 0);
          }},
-        {"repeat restarts relative actions", [] { return Repeat::create(MoveBy::create(0.25f, Vec2(1, 0)), 3); },
-         [](Node* n) { n->setPosition(0, 0); }, 4, [&](Recorder* n) { EXPECT_NEAR(n->getPositionX(), 3, e); }},
-        {"sequence of moves", [] { return Sequence::create(MoveBy::create(0.5f, Vec2(10, 0)), MoveBy::create(0.5f, Vec2(0, 10))); },
+        {"repeat restarts relative actions",
+         [] { return Repeat::create(MoveBy::create(0.25f, Vec2(1, 0)), 3); },
+         [](Node* n) { n->setPosition(0, 0); }, 4,
+         [&](Recorder* n) { EXPECT_NEAR(n->getPositionX(), 3, e); }},
+        {"sequence of moves",
+         [] {
+             return Sequence::create(MoveBy::create(0.5f, Vec2(10, 0)), MoveBy::create(0.5f, Vec2(0, 10)));
+         },
          [](Node* n) { n->setPosition(0, 0); }, 3,
          [&](Recorder* n) {
              EXPECT_NEAR(n->getPositionX(), 10, e);
@@ -148,8 +157,8 @@ TEST_F(ActionsTest, AnActionStartsSteppingTheFrameAfterItRuns) {
 TEST_F(ActionsTest, SequenceCallsInOrderAndOnlyOnce) {
     std::vector<std::string> order;
     auto mark = [&](const char* s) { return CallFunc::create([&order, s] { order.push_back(s); }); };
-    run(Sequence::create(mark("start"), DelayTime::create(0.5f), mark("middle"), mark("middle2"), DelayTime::create(0.5f),
-                         mark("end")),
+    run(Sequence::create(mark("start"), DelayTime::create(0.5f), mark("middle"), mark("middle2"),
+                         DelayTime::create(0.5f), mark("end")),
         1);
     EXPECT_EQ(order, (std::vector<std::string>{"start"}));
     step(1, 0.25f);
@@ -169,12 +178,13 @@ TEST_F(ActionsTest, OneLongFrameRunsEverythingItCovers) {
 
 TEST_F(ActionsTest, RepeatCountsAndRepeatForever) {
     int calls = 0;
-    run(Repeat::create(Sequence::create(DelayTime::create(0.25f), CallFunc::create([&] { ++calls; })), 3), 10);
+    run(Repeat::create(Sequence::create(DelayTime::create(0.25f), CallFunc::create([&] { ++calls; })), 3),
+        10);
     EXPECT_EQ(calls, 3);
 
     int forever = 0;
-    Action* a = node->runAction(
-        RepeatForever::create(Sequence::create(DelayTime::create(0.5f), CallFunc::create([&] { ++forever; }))));
+    Action* a = node->runAction(RepeatForever::create(
+        Sequence::create(DelayTime::create(0.5f), CallFunc::create([&] { ++forever; }))));
     step(8, 0.25f);
     EXPECT_EQ(forever, 4);
     node->stopAction(a);
@@ -203,7 +213,8 @@ TEST_F(ActionsTest, CallObjectsAndTheActionTargetSlot) {
     EXPECT_EQ(node->nodes[0], other);
 
     // Run as an action: the node running it.
-    other->runAction(Sequence::create(DelayTime::create(0.1f), CallFuncN::create(node, ENGINE_CALLFUNC_N(Recorder::calledWith))));
+    other->runAction(Sequence::create(DelayTime::create(0.1f),
+                                      CallFuncN::create(node, ENGINE_CALLFUNC_N(Recorder::calledWith))));
     scene->addChild(other);
     step(2, 0.25f);
     ASSERT_EQ(node->nodes.size(), 2u);
@@ -213,7 +224,9 @@ TEST_F(ActionsTest, CallObjectsAndTheActionTargetSlot) {
 
 TEST_F(ActionsTest, StoppingFromInsideASequenceIsSafe) {
     int after = 0;
-    run(Sequence::create(CallFunc::create([&] { node->stopAllActions(); }), CallFunc::create([&] { ++after; })), 3);
+    run(Sequence::create(CallFunc::create([&] { node->stopAllActions(); }),
+                         CallFunc::create([&] { ++after; })),
+        3);
     EXPECT_EQ(after, 0);
     EXPECT_EQ(node->numberOfRunningActions(), 0u);
 }
@@ -229,7 +242,8 @@ TEST_F(ActionsTest, RemoveSelfInTheMiddleOfASequenceDestroysTheNodeSafely) {
     w->flag = destroyed;
     w->autorelease();
     scene->addChild(w);
-    w->runAction(Sequence::create(DelayTime::create(0.25f), RemoveSelf::create(), CallFunc::create([&] { ++after; })));
+    w->runAction(
+        Sequence::create(DelayTime::create(0.25f), RemoveSelf::create(), CallFunc::create([&] { ++after; })));
     w->runAction(RepeatForever::create(RotateBy::create(1, 90)));
     step(3, 0.25f);
     EXPECT_TRUE(*destroyed);
@@ -276,8 +290,8 @@ TEST_F(ActionsTest, AnimateShowsFramesInTurnAndCanRestore) {
     EXPECT_FLOAT_EQ(anim->getDuration(), 1.0f);
     node->runAction(Animate::create(anim));
     step(8, 0.25f);
-    const std::vector<SpriteFrame*> expected = {frames[1], frames[2], frames[3], frames[0], frames[1],
-                                                frames[2], frames[3], original};
+    const std::vector<SpriteFrame*> expected = {frames[1], frames[2], frames[3], frames[0],
+                                                frames[1], frames[2], frames[3], original};
     EXPECT_EQ(node->shown, expected);
     original->release();
 }

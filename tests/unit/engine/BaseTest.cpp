@@ -113,7 +113,8 @@ TEST_F(LogTest, CaptureSeesMessagesFromAnyThreadAndLongLines) {
 TEST_F(LogTest, MessageBoxesAreRecordedAndShown) {
     clearMessageBoxes();
     std::vector<std::string> shown;
-    setMessageBoxHook([&](const std::string& text, const std::string& title) { shown.push_back(title + ":" + text); });
+    setMessageBoxHook(
+        [&](const std::string& text, const std::string& title) { shown.push_back(title + ":" + text); });
     messageBox("frame1.png", "LoadError");
     messageBox("frame2.png", "LoadError");
     setMessageBoxHook(nullptr);

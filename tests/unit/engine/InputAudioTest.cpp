@@ -161,9 +161,9 @@ TEST_F(AudioTest, NullDeviceRecordsEveryCall) {
     audio->end();
     std::vector<std::string> ops;
     for (const auto& c : dev->calls()) ops.push_back(c.op);
-    EXPECT_EQ(ops, (std::vector<std::string>{"preloadBackgroundMusic", "playBackgroundMusic", "pauseBackgroundMusic",
-                                             "resumeBackgroundMusic", "setBackgroundMusicVolume", "playEffect",
-                                             "stopEffect", "end"}));
+    EXPECT_EQ(ops, (std::vector<std::string>{"preloadBackgroundMusic", "playBackgroundMusic",
+                                             "pauseBackgroundMusic", "resumeBackgroundMusic",
+                                             "setBackgroundMusicVolume", "playEffect", "stopEffect", "end"}));
     EXPECT_TRUE(dev->calls()[1].loop);
     EXPECT_EQ(dev->calls()[1].path, "mainScene");
     EXPECT_EQ(dev->calls()[6].id, id);

@@ -97,9 +97,11 @@ TEST_F(SceneTest, SceneSwitchesSendNoticesThroughWholeSubtrees) {
     const std::vector<std::string> in = {"enter", "entered"}, out = {"exiting", "exit"};
     const Step steps[] = {
         {"run", [&] { director()->runWithScene(a = tree("a", &aGone)); }, notices("a", in)},
-        {"push", [&] { director()->pushScene(tree("b", &bGone)); }, concat(notices("a", out), notices("b", in))},
+        {"push", [&] { director()->pushScene(tree("b", &bGone)); },
+         concat(notices("a", out), notices("b", in))},
         {"pop", [&] { director()->popScene(); }, concat(notices("b", out), notices("a", in))},
-        {"replace", [&] { director()->replaceScene(c = tree("c", &cGone)); }, concat(notices("a", out), notices("c", in))},
+        {"replace", [&] { director()->replaceScene(c = tree("c", &cGone)); },
+         concat(notices("a", out), notices("c", in))},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.name);
@@ -199,11 +201,13 @@ TEST_F(SceneTest, AddingToARunningParentEntersAtOnce) {
     NNode* n = make<NNode>("late");
     n->addChild(make<NNode>("late.kid"));
     a->addChild(n);
-    EXPECT_EQ(g_notices, (std::vector<std::string>{"late:enter", "late.kid:enter", "late:entered", "late.kid:entered"}));
+    EXPECT_EQ(g_notices,
+              (std::vector<std::string>{"late:enter", "late.kid:enter", "late:entered", "late.kid:entered"}));
     EXPECT_TRUE(n->isRunning());
     g_notices.clear();
     a->removeChild(n);
-    EXPECT_EQ(g_notices, (std::vector<std::string>{"late:exiting", "late.kid:exiting", "late:exit", "late.kid:exit"}));
+    EXPECT_EQ(g_notices,
+              (std::vector<std::string>{"late:exiting", "late.kid:exiting", "late:exit", "late.kid:exit"}));
 }
 
 TEST_F(SceneTest, ChildrenOrderByZThenArrival) {

@@ -65,8 +65,9 @@ protected:
 }  // namespace
 
 TEST_F(SchedulerTest, UpdatesRunByPriorityThenArrival) {
-    const std::pair<const char*, int> order[] = {{"ten", 10}, {"zeroA", 0}, {"sys", -999}, {"zeroB", 0},
-                                                 {"five", 5}, {"min", Scheduler::kPrioritySystem}};
+    const std::pair<const char*, int> order[] = {{"ten", 10},   {"zeroA", 0},
+                                                 {"sys", -999}, {"zeroB", 0},
+                                                 {"five", 5},   {"min", Scheduler::kPrioritySystem}};
     for (const auto& [name, prio] : order) sched()->scheduleUpdate(probe(name), prio, false);
     step();
     EXPECT_EQ(g_events, (std::vector<std::string>{"min:update", "sys:update", "zeroA:update", "zeroB:update",
@@ -107,8 +108,11 @@ TEST_F(SchedulerTest, ZeroDelayOneShotRunsNextFrameOnce) {
         };
         Layer* layer = nullptr;
         switch (from) {
-            case From::BetweenFrames: break;
-            case From::PostedWork: postToMainThread(arm); break;
+            case From::BetweenFrames:
+                break;
+            case From::PostedWork:
+                postToMainThread(arm);
+                break;
             case From::AnUpdate:
                 driver->onUpdate = [&](float) {
                     if (scheduledIn == 0 && fired == 0) arm();

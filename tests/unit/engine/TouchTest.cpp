@@ -82,14 +82,23 @@ struct ClaimCase {
 
 TEST_F(TouchTest, ClaimsRouteTheTouchAndSwallowingHidesIt) {
     const ClaimCase cases[] = {
-        {"nobody claims", false, false, false,
-         {"A:began", "B:began", "S:begans", "S:moveds", "S:endeds"}},
+        {"nobody claims", false, false, false, {"A:began", "B:began", "S:begans", "S:moveds", "S:endeds"}},
         {"claim and swallow", true, true, false, {"A:began", "A:moved", "A:ended"}},
-        {"claim without swallow", true, false, false,
+        {"claim without swallow",
+         true,
+         false,
+         false,
          {"A:began", "B:began", "S:begans", "A:moved", "S:moveds", "A:ended", "S:endeds"}},
-        {"two claimers", true, false, true,
-         {"A:began", "B:began", "S:begans", "A:moved", "B:moved", "S:moveds", "A:ended", "B:ended", "S:endeds"}},
-        {"swallowing flag without a claim does nothing", false, true, true,
+        {"two claimers",
+         true,
+         false,
+         true,
+         {"A:began", "B:began", "S:begans", "A:moved", "B:moved", "S:moveds", "A:ended", "B:ended",
+          "S:endeds"}},
+        {"swallowing flag without a claim does nothing",
+         false,
+         true,
+         true,
          {"A:began", "B:began", "S:begans", "B:moved", "S:moveds", "B:ended", "S:endeds"}},
     };
     for (const auto& c : cases) {
@@ -120,8 +129,8 @@ TEST_F(TouchTest, ClaimsAreKeptPerTouch) {
     touch(TouchPhase::Moved, 1);
     touch(TouchPhase::Ended, 1);
     touch(TouchPhase::Ended, 2);
-    EXPECT_EQ(g_seen, (std::vector<std::string>{"A:began#1", "A:began#2", "S:begans#2", "S:moveds#2", "A:moved#1",
-                                                "A:ended#1", "S:endeds#2"}));
+    EXPECT_EQ(g_seen, (std::vector<std::string>{"A:began#1", "A:began#2", "S:begans#2", "S:moveds#2",
+                                                "A:moved#1", "A:ended#1", "S:endeds#2"}));
 }
 
 TEST_F(TouchTest, ChangesDuringADispatchApplyAfterIt) {

@@ -23,7 +23,8 @@ public:
         reg->Register<Recorder, kMsgP2CLogin, net_protocol::P2CLogin>(this, &Recorder::onLogin);
         reg->Register<Recorder, kMsgP2CEnterGame>(this, &Recorder::onEnterGame);
         reg->Register<Recorder, kMsgG2CEnterWorld>(this, &Recorder::onEnterWorld);
-        reg->Register<Recorder, kMsgG2CUpdateItem, net_protocol::G2CUpdateItem>(this, &Recorder::onUpdateItem);
+        reg->Register<Recorder, kMsgG2CUpdateItem, net_protocol::G2CUpdateItem>(this,
+                                                                                &Recorder::onUpdateItem);
     }
     ~Recorder() { CGameMsgHandlerManager::getHinstance()->UnregisterOwner(this); }
 
@@ -175,7 +176,9 @@ TEST_P(CloseFromHandler, EndsThePassAndStopsTheDispatcher) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ExpectedOrNot, CloseFromHandler, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Expected" : "Unexpected"; });
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                             return i.param ? "Expected" : "Unexpected";
+                         });
 
 TEST_F(Connection, NextConnectionStartsWithFreshFrameState) {
     LoopbackPeer first;
@@ -302,7 +305,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 }},
                       BadStream{"BodyOverLimit",
                                 [](LoopbackPeer& p) {
-                                    return p.frame(kMsgG2CEnterWorld, std::string(CExternalReader::kMaxBodyLength + 1, 'x'));
+                                    return p.frame(kMsgG2CEnterWorld,
+                                                   std::string(CExternalReader::kMaxBodyLength + 1, 'x'));
                                 }},
                       BadStream{"EndlessVarint", [](LoopbackPeer&) { return std::string(16, '\xff'); }}),
     [](const ::testing::TestParamInfo<BadStream>& i) { return std::string(i.param.name); });

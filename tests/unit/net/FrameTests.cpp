@@ -24,7 +24,8 @@ struct Got {
 };
 
 // Appends `stream` in the given pieces and, after each piece, reads every complete frame.
-std::vector<Got> readInPieces(CExternalReader& r, const std::string& stream, const std::vector<std::size_t>& cuts) {
+std::vector<Got> readInPieces(CExternalReader& r, const std::string& stream,
+                              const std::vector<std::size_t>& cuts) {
     std::vector<Got> got;
     std::size_t pos = 0;
     std::vector<std::size_t> ends = cuts;
@@ -214,10 +215,17 @@ TEST_P(FrameBodyOps, ResultErrorAndNextFrame) {
     bool result = true;
     net_protocol::G2CBuyAP msg;
     switch (c.op) {
-        case 0: result = r.ReadBody(); break;
-        case 1: result = r.ReadBody(msg); break;
-        case 2: r.SkipBody(); break;
-        default: break;
+        case 0:
+            result = r.ReadBody();
+            break;
+        case 1:
+            result = r.ReadBody(msg);
+            break;
+        case 2:
+            r.SkipBody();
+            break;
+        default:
+            break;
     }
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(r.GetError(), c.error);
@@ -229,17 +237,17 @@ TEST_P(FrameBodyOps, ResultErrorAndNextFrame) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FrameBodyOps,
-    ::testing::Values(
-        BodyCase{"EmptyBodyNoneExpected", "", 0, true, 0},
-        BodyCase{"BodyWhereNoneExpected", "xyz", 0, false, CExternalReader::kErrUnexpectedBody},
-        BodyCase{"MessageDecodes", buyAp(true), 1, true, 0},
-        BodyCase{"MissingRequiredField", buyAp(false), 1, false, CExternalReader::kErrBadBody},
-        BodyCase{"Garbage", std::string("\xff\xff\xff", 3), 1, false, CExternalReader::kErrBadBody},
-        // A zero tag ends decoding before the end of the body.
-        BodyCase{"StopsBeforeEnd", buyAp(true) + std::string("\0\x08\x01", 3), 1, false,
-                 CExternalReader::kErrBodyNotConsumed},
-        BodyCase{"SkipBody", "skipped", 2, true, 0},
-        BodyCase{"UnreadBody", "nobody reads this", 3, true, 0}),
+    ::testing::Values(BodyCase{"EmptyBodyNoneExpected", "", 0, true, 0},
+                      BodyCase{"BodyWhereNoneExpected", "xyz", 0, false, CExternalReader::kErrUnexpectedBody},
+                      BodyCase{"MessageDecodes", buyAp(true), 1, true, 0},
+                      BodyCase{"MissingRequiredField", buyAp(false), 1, false, CExternalReader::kErrBadBody},
+                      BodyCase{"Garbage", std::string("\xff\xff\xff", 3), 1, false,
+                               CExternalReader::kErrBadBody},
+                      // A zero tag ends decoding before the end of the body.
+                      BodyCase{"StopsBeforeEnd", buyAp(true) + std::string("\0\x08\x01", 3), 1, false,
+                               CExternalReader::kErrBodyNotConsumed},
+                      BodyCase{"SkipBody", "skipped", 2, true, 0},
+                      BodyCase{"UnreadBody", "nobody reads this", 3, true, 0}),
     [](const ::testing::TestParamInfo<BodyCase>& i) { return std::string(i.param.name); });
 
 TEST(FrameBodyOps, EmptyBodyFrameIsCompleteWithHeaderAlone) {

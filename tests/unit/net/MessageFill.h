@@ -55,7 +55,8 @@ inline void fillMessage(google::protobuf::Message& msg, std::uint32_t seed, int 
                     break;
                 case FieldDescriptor::CPPTYPE_ENUM: {
                     const auto* e = f->enum_type();
-                    const auto* val = e->value(static_cast<int>(x % static_cast<std::uint32_t>(e->value_count())));
+                    const auto* val =
+                        e->value(static_cast<int>(x % static_cast<std::uint32_t>(e->value_count())));
                     rep ? refl->AddEnum(&msg, f, val) : refl->SetEnum(&msg, f, val);
                     break;
                 }
@@ -66,7 +67,8 @@ inline void fillMessage(google::protobuf::Message& msg, std::uint32_t seed, int 
                 }
                 case FieldDescriptor::CPPTYPE_MESSAGE: {
                     if (depth > 6) break;
-                    google::protobuf::Message* sub = rep ? refl->AddMessage(&msg, f) : refl->MutableMessage(&msg, f);
+                    google::protobuf::Message* sub =
+                        rep ? refl->AddMessage(&msg, f) : refl->MutableMessage(&msg, f);
                     fillMessage(*sub, x, depth + 1);
                     break;
                 }

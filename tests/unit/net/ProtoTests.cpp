@@ -33,23 +33,27 @@ void collect(const Descriptor* d, std::vector<const Descriptor*>& out) {
 
 std::vector<const Descriptor*> allMessageTypes() {
     std::vector<const Descriptor*> out;
-    for (const auto* file : {net_protocol::RoleID::descriptor()->file(), net_protocol::G2CQuest::descriptor()->file()})
+    for (const auto* file :
+         {net_protocol::RoleID::descriptor()->file(), net_protocol::G2CQuest::descriptor()->file()})
         for (int i = 0; i < file->message_type_count(); ++i) collect(file->message_type(i), out);
     return out;
 }
 
 std::unique_ptr<Message> newMessage(const Descriptor* d) {
-    return std::unique_ptr<Message>(google::protobuf::MessageFactory::generated_factory()->GetPrototype(d)->New());
+    return std::unique_ptr<Message>(
+        google::protobuf::MessageFactory::generated_factory()->GetPrototype(d)->New());
 }
 
 TEST(Schema, FilesAreProto2InOnePackageWithoutOptions) {
-    for (const auto* file : {net_protocol::RoleID::descriptor()->file(), net_protocol::G2CQuest::descriptor()->file()}) {
+    for (const auto* file :
+         {net_protocol::RoleID::descriptor()->file(), net_protocol::G2CQuest::descriptor()->file()}) {
         EXPECT_EQ(file->package(), "net_protocol");
         EXPECT_EQ(file->syntax(), google::protobuf::FileDescriptor::SYNTAX_PROTO2);
         EXPECT_EQ(file->options().ByteSizeLong(), 0u) << file->name();
         // No field carries a declared default.
         for (const auto* d : allMessageTypes())
-            for (int i = 0; i < d->field_count(); ++i) EXPECT_FALSE(d->field(i)->has_default_value()) << d->full_name();
+            for (int i = 0; i < d->field_count(); ++i)
+                EXPECT_FALSE(d->field(i)->has_default_value()) << d->full_name();
     }
     EXPECT_EQ(net_protocol::G2CQuest::descriptor()->file()->dependency(0)->name(), "NP_Common.proto");
 }
@@ -111,7 +115,8 @@ TEST(RoundTrip, EveryMessageTypeThroughWriterAndReader) {
         EXPECT_EQ(r.GetMsgCode(), 6300000 + static_cast<int>(i));
         auto back = newMessage(types[i]);
         ASSERT_TRUE(r.ReadBody(*back)) << types[i]->full_name() << " error " << r.GetError();
-        EXPECT_TRUE(google::protobuf::util::MessageDifferencer::Equals(*back, *sent[i])) << types[i]->full_name();
+        EXPECT_TRUE(google::protobuf::util::MessageDifferencer::Equals(*back, *sent[i]))
+            << types[i]->full_name();
     }
     EXPECT_EQ(r.GetBufferSize(), 0u);
 }
@@ -134,7 +139,8 @@ TEST(RequiredFields, MissingFieldIsLoggedBySenderAndRefusedByReceiver) {
             w.Write(6300601, *m);
             ASSERT_EQ(AssertCapture::lines().size(), 1u) << d->full_name();
             EXPECT_NE(AssertCapture::lines()[0].find("\"" + d->full_name() + "\""), std::string::npos);
-            EXPECT_NE(AssertCapture::lines()[0].find("missing required fields: " + field->name()), std::string::npos)
+            EXPECT_NE(AssertCapture::lines()[0].find("missing required fields: " + field->name()),
+                      std::string::npos)
                 << AssertCapture::lines()[0];
             ASSERT_TRUE(r.AppendBuffer(w.GetBuffer(), w.GetSize()));
             ASSERT_TRUE(r.ReadHead());
@@ -161,7 +167,8 @@ TEST(RequiredFields, NestedRequiredFieldIsCheckedToo) {
     AssertCapture capture;
     w.Write(6300601, q);
     ASSERT_EQ(AssertCapture::lines().size(), 1u);
-    EXPECT_NE(AssertCapture::lines()[0].find("battle.turn[0].turn_id"), std::string::npos) << AssertCapture::lines()[0];
+    EXPECT_NE(AssertCapture::lines()[0].find("battle.turn[0].turn_id"), std::string::npos)
+        << AssertCapture::lines()[0];
     ASSERT_TRUE(r.AppendBuffer(w.GetBuffer(), w.GetSize()));
     ASSERT_TRUE(r.ReadHead());
     net_protocol::G2CQuest back;

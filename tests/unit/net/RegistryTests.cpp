@@ -56,7 +56,8 @@ struct BonusOwner {
     BonusOwner() {
         auto* reg = CGameMsgHandlerManager::getHinstance();
         reg->Register<BonusOwner, kMsgG2CLoginBonus, net_protocol::G2CLoginBonus>(this, &BonusOwner::onBonus);
-        reg->Register<BonusOwner, kMsgG2CLoginBonusReceived, net_protocol::G2CLoginBonus>(this, &BonusOwner::onTaken);
+        reg->Register<BonusOwner, kMsgG2CLoginBonusReceived, net_protocol::G2CLoginBonus>(
+            this, &BonusOwner::onTaken);
         reg->Register<BonusOwner, kMsgG2CEnterWorld>(this, &BonusOwner::onEnterWorld);
     }
     ~BonusOwner() { CGameMsgHandlerManager::getHinstance()->UnregisterOwner(this); }
@@ -68,8 +69,9 @@ struct BonusOwner {
 
 struct OtherOwner {
     OtherOwner() {
-        CGameMsgHandlerManager::getHinstance()->Register<OtherOwner, kMsgG2CLoginBonus, net_protocol::G2CLoginBonus>(
-            this, &OtherOwner::onBonus);
+        CGameMsgHandlerManager::getHinstance()
+            ->Register<OtherOwner, kMsgG2CLoginBonus, net_protocol::G2CLoginBonus>(this,
+                                                                                   &OtherOwner::onBonus);
     }
     ~OtherOwner() { CGameMsgHandlerManager::getHinstance()->UnregisterOwner(this); }
     void onBonus(net_protocol::G2CLoginBonus&) { ++calls; }
@@ -148,8 +150,9 @@ struct FirstBase {
 };
 struct SingletonOwner : FirstBase, CSingleton<SingletonOwner> {
     SingletonOwner() {
-        CGameMsgHandlerManager::getHinstance()->Register<SingletonOwner, kMsgG2CLoginBonus, net_protocol::G2CLoginBonus>(
-            this, &SingletonOwner::onBonus);
+        CGameMsgHandlerManager::getHinstance()
+            ->Register<SingletonOwner, kMsgG2CLoginBonus, net_protocol::G2CLoginBonus>(
+                this, &SingletonOwner::onBonus);
     }
     void onBonus(net_protocol::G2CLoginBonus& b) { got.push_back(b.count()); }
     std::vector<int> got;

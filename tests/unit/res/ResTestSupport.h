@@ -16,61 +16,62 @@
 namespace restest {
 
 inline void maskHook(unsigned char* bytes, unsigned long length) {
-  for (unsigned long i = 0; i < length; ++i) bytes[i] ^= deployment::kResourceMask;
+    for (unsigned long i = 0; i < length; ++i) bytes[i] ^= deployment::kResourceMask;
 }
 
 inline int removeEntry(const char* path, const struct stat*, int, struct FTW*) { return std::remove(path); }
 
 class TempRoot {
- public:
-  TempRoot() {
-    char tmpl[] = "/tmp/res_tables_XXXXXX";
-    const char* d = mkdtemp(tmpl);
-    dir_ = d ? std::string(d) + "/" : std::string();
-  }
-  ~TempRoot() {
-    if (!dir_.empty()) nftw(dir_.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
-  }
-  const std::string& dir() const { return dir_; }
-  // Writes `text` masked, as the package stores it.
-  void putMasked(const std::string& rel, const std::string& text) const {
-    std::string data = text;
-    for (auto& c : data) c = static_cast<char>(c ^ deployment::kResourceMask);
-    putRaw(rel, data);
-  }
-  void putRaw(const std::string& rel, const std::string& data) const {
-    const std::string path = dir_ + rel;
-    const auto slash = path.rfind('/');
-    engine::FileUtils::getInstance()->createDirectory(path.substr(0, slash));
-    std::ofstream(path, std::ios::binary) << data;
-  }
+public:
+    TempRoot() {
+        char tmpl[] = "/tmp/res_tables_XXXXXX";
+        const char* d = mkdtemp(tmpl);
+        dir_ = d ? std::string(d) + "/" : std::string();
+    }
+    ~TempRoot() {
+        if (!dir_.empty()) nftw(dir_.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+    }
+    const std::string& dir() const { return dir_; }
+    // Writes `text` masked, as the package stores it.
+    void putMasked(const std::string& rel, const std::string& text) const {
+        std::string data = text;
+        for (auto& c : data) c = static_cast<char>(c ^ deployment::kResourceMask);
+        putRaw(rel, data);
+    }
+    void putRaw(const std::string& rel, const std::string& data) const {
+        const std::string path = dir_ + rel;
+        const auto slash = path.rfind('/');
+        engine::FileUtils::getInstance()->createDirectory(path.substr(0, slash));
+        std::ofstream(path, std::ios::binary) << data;
+    }
 
- private:
-  std::string dir_;
+private:
+    std::string dir_;
 };
 
 // Points the engine's file loader at `root` (search path: the root itself) with the mask hook.
 inline void useRoot(const std::string& root, const std::string& writable = "") {
-  auto* fu = engine::FileUtils::getInstance();
-  fu->setDefaultResourceRootPath(root);
-  fu->setSearchPaths({""});
-  fu->setWritablePath(writable.empty() ? root + "writable/" : writable);
-  fu->setDecodeHook(maskHook);
-  fu->purgeCachedEntries();
+    auto* fu = engine::FileUtils::getInstance();
+    fu->setDefaultResourceRootPath(root);
+    fu->setSearchPaths({""});
+    fu->setWritablePath(writable.empty() ? root + "writable/" : writable);
+    fu->setDecodeHook(maskHook);
+    fu->purgeCachedEntries();
 }
 
 // Collects assertion lines while alive.
 class AssertCapture {
- public:
-  AssertCapture() {
-    engine::setLogCapture(
-        [this](engine::LogKind kind, const std::string& line) {
-          if (kind == engine::LogKind::AssertLine || kind == engine::LogKind::AssertText) lines.push_back(line);
-        },
-        true);
-  }
-  ~AssertCapture() { engine::setLogCapture(nullptr); }
-  std::vector<std::string> lines;
+public:
+    AssertCapture() {
+        engine::setLogCapture(
+            [this](engine::LogKind kind, const std::string& line) {
+                if (kind == engine::LogKind::AssertLine || kind == engine::LogKind::AssertText)
+                    lines.push_back(line);
+            },
+            true);
+    }
+    ~AssertCapture() { engine::setLogCapture(nullptr); }
+    std::vector<std::string> lines;
 };
 
 }  // namespace restest

@@ -155,10 +155,12 @@ TEST_F(ScreenPatternTest, ARegistrationWhoseBodyTypeDoesNotFitTheCodeIsRefusedWi
     Wrong::getHinstance();
     EXPECT_FALSE(CGameMsgHandlerManager::getHinstance()->IsRegistered(kMsgG2CBuyAP));
     EXPECT_FALSE(CGameMsgHandlerManager::getHinstance()->IsRegistered(kMsgG2CInitData));
-    EXPECT_TRUE(client().logContains("Assert failed: handler for code 6300101 takes net_protocol.G2CUpdateAP, "
-                                     "the code carries net_protocol.G2CBuyAP"));
-    EXPECT_TRUE(client().logContains("Assert failed: handler for code 6300001 takes no body, "
-                                     "the code carries net_protocol.G2CInitData"));
+    EXPECT_TRUE(
+        client().logContains("Assert failed: handler for code 6300101 takes net_protocol.G2CUpdateAP, "
+                             "the code carries net_protocol.G2CBuyAP"));
+    EXPECT_TRUE(
+        client().logContains("Assert failed: handler for code 6300001 takes no body, "
+                             "the code carries net_protocol.G2CInitData"));
 }
 
 TEST_F(ScreenPatternTest, ARefusedConnectionAndAPeerCloseReachTheDispatcher) {

@@ -32,7 +32,8 @@ TEST(DevserverTables, RealFilesLoad) {
     EXPECT_GT(t.guideStepCount(), 0);
     // Every item drop of every quest names an item the item table knows.
     for (const auto& [id, task] : t.tasks())
-        for (int type = 3; type <= 26; ++type) EXPECT_NE(rules::dropItem(t, task, type), 0) << id << " " << type;
+        for (int type = 3; type <= 26; ++type)
+            EXPECT_NE(rules::dropItem(t, task, type), 0) << id << " " << type;
 }
 
 TEST(DevserverTables, MissingFolderLeavesTablesEmptyWithWarnings) {
@@ -73,7 +74,8 @@ TEST(DevserverRules, ExperienceLevelsUpAndStopsAtTheTop) {
     EXPECT_EQ(exp, 7);
     rules::addExp(tables(), &level, &exp, INT32_MAX);
     rules::addExp(tables(), &level, &exp, INT32_MAX);
-    for (int i = 0; i < 1000 && level < rules::kMaxLevel; ++i) rules::addExp(tables(), &level, &exp, INT32_MAX);
+    for (int i = 0; i < 1000 && level < rules::kMaxLevel; ++i)
+        rules::addExp(tables(), &level, &exp, INT32_MAX);
     EXPECT_EQ(level, rules::kMaxLevel);
     EXPECT_EQ(exp, 0);
 }
@@ -114,8 +116,9 @@ TEST(DevserverRules, TextChecks) {
         bool plain;
     };
     const Case cases[] = {
-        {"Aldric", true},     {"\xe5\xbc\xa0\xe4\xb8\x89", true}, {"tab\there", false},
-        {"nul\x01", false},   {"\xc0\xaf", false},                 {"\xed\xa0\x80", false},
+        {"Aldric", true},     {"\xe5\xbc\xa0\xe4\xb8\x89", true},
+        {"tab\there", false}, {"nul\x01", false},
+        {"\xc0\xaf", false},  {"\xed\xa0\x80", false},
         {"\xe5\xbc", false},  {"", true},
     };
     for (const Case& c : cases) EXPECT_EQ(rules::plainText(c.text), c.plain) << c.text;
@@ -146,7 +149,8 @@ std::vector<Fighter> side(bool mine, int count, int hp, int atk) {
 }
 
 // Replays the hit-point changes the way the client does and checks what it relies on.
-void checkReplay(const BattleOutcome& o, const std::vector<Fighter>& mine, const std::vector<Fighter>& theirs) {
+void checkReplay(const BattleOutcome& o, const std::vector<Fighter>& mine,
+                 const std::vector<Fighter>& theirs) {
     std::map<std::pair<bool, int>, std::pair<int, int>> hp;  // (side, pos) -> (current, max)
     for (const Fighter& f : mine) hp[{true, f.pos}] = {f.hp, f.hp};
     for (const Fighter& f : theirs) hp[{false, f.pos}] = {f.hp, f.hp};
@@ -189,8 +193,9 @@ TEST(DevserverBattle, SameSeedSameBattleAndTheReplayAddsUp) {
     checkReplay(a, mine, theirs);
     checkReplay(c, mine, theirs);
     for (std::uint64_t seed = 1; seed < 30; ++seed)
-        checkReplay(resolveBattle(tables(), side(true, 3, 900, 120), side(false, 5, 800, 130), {}, seed, 1, 2),
-                    side(true, 3, 900, 120), side(false, 5, 800, 130));
+        checkReplay(
+            resolveBattle(tables(), side(true, 3, 900, 120), side(false, 5, 800, 130), {}, seed, 1, 2),
+            side(true, 3, 900, 120), side(false, 5, 800, 130));
 }
 
 TEST(DevserverBattle, OutcomeFollowsStrengthAndKillsAreRecorded) {
@@ -206,7 +211,8 @@ TEST(DevserverBattle, OutcomeFollowsStrengthAndKillsAreRecorded) {
         ASSERT_LT(k.action, won.battle.turn(k.turn).action_size());
     }
     EXPECT_EQ(killed.size(), 3u);
-    const BattleOutcome lost = resolveBattle(tables(), side(true, 1, 100, 5), side(false, 5, 5000, 600), {}, 7, 1, 0);
+    const BattleOutcome lost =
+        resolveBattle(tables(), side(true, 1, 100, 5), side(false, 5, 5000, 600), {}, 7, 1, 0);
     EXPECT_FALSE(lost.won);
 }
 

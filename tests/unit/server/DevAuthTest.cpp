@@ -107,7 +107,8 @@ TEST(DevAuthToken, RefusesAlteredStaleAndMalformedTokens) {
         {"empty", "", 5000},
         {"mac missing", "10001:5000:", 5000},
     };
-    for (const Case& c : cases) EXPECT_FALSE(devauth::verifyLoginToken(kSecret, c.token, c.now, 600)) << c.what;
+    for (const Case& c : cases)
+        EXPECT_FALSE(devauth::verifyLoginToken(kSecret, c.token, c.now, 600)) << c.what;
     EXPECT_TRUE(devauth::verifyLoginToken(kSecret, good, 5000 - devauth::kClockSkewSeconds, 600));
 }
 

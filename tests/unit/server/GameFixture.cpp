@@ -45,11 +45,14 @@ std::vector<Sent> GameFixture::requestRaw(SessionId s, std::int32_t code, const 
     return out;
 }
 
-std::vector<Sent> GameFixture::request(SessionId s, std::int32_t code, const google::protobuf::MessageLite& msg) {
+std::vector<Sent> GameFixture::request(SessionId s, std::int32_t code,
+                                       const google::protobuf::MessageLite& msg) {
     return requestRaw(s, code, msg.SerializeAsString());
 }
 
-std::vector<Sent> GameFixture::request(SessionId s, std::int32_t code) { return requestRaw(s, code, std::string()); }
+std::vector<Sent> GameFixture::request(SessionId s, std::int32_t code) {
+    return requestRaw(s, code, std::string());
+}
 
 int GameFixture::count(const std::vector<Sent>& sent, std::int32_t code) {
     int n = 0;

@@ -27,7 +27,9 @@ struct Sent {
 
 class RecordingTransport : public devserver::Transport {
 public:
-    void send(SessionId s, std::int32_t code, const std::string& body) override { sent.push_back({s, code, body}); }
+    void send(SessionId s, std::int32_t code, const std::string& body) override {
+        sent.push_back({s, code, body});
+    }
     void close(SessionId s) override { closed.insert(s); }
     std::vector<Sent> sent;
     std::set<SessionId> closed;

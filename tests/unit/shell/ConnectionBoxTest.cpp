@@ -24,133 +24,134 @@ using shelltest::ShellTest;
 
 // A loopback listener on a free port that accepts one connection and closes it at once.
 class ClosingPeer {
- public:
-  ClosingPeer() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-    socklen_t len = sizeof(a);
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
-    ::listen(fd_, 1);
-    thread_ = std::thread([this] {
-      const int c = ::accept(fd_, nullptr, nullptr);
-      if (c >= 0) {
-        ::close(c);
-        accepted_ = true;
-      }
-    });
-  }
-  ~ClosingPeer() {
-    ::shutdown(fd_, SHUT_RDWR);
-    ::close(fd_);
-    thread_.join();
-  }
-  uint16_t port() const { return port_; }
-  bool accepted() const { return accepted_; }
+public:
+    ClosingPeer() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+        socklen_t len = sizeof(a);
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        ::listen(fd_, 1);
+        thread_ = std::thread([this] {
+            const int c = ::accept(fd_, nullptr, nullptr);
+            if (c >= 0) {
+                ::close(c);
+                accepted_ = true;
+            }
+        });
+    }
+    ~ClosingPeer() {
+        ::shutdown(fd_, SHUT_RDWR);
+        ::close(fd_);
+        thread_.join();
+    }
+    uint16_t port() const { return port_; }
+    bool accepted() const { return accepted_; }
 
- private:
-  std::atomic<bool> accepted_{false};
-  int fd_ = -1;
-  uint16_t port_ = 0;
-  std::thread thread_;
+private:
+    std::atomic<bool> accepted_{false};
+    int fd_ = -1;
+    uint16_t port_ = 0;
+    std::thread thread_;
 };
 
 // A port nobody listens on.
 uint16_t closedPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-  socklen_t len = sizeof(a);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(fd);
-  return ntohs(a.sin_port);
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+    socklen_t len = sizeof(a);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
 }
 
 class ConnectionBoxTest : public ShellTest {
- protected:
-  void SetUp() override {
-    ShellTest::SetUp();
-    engine::FileUtils::getInstance()->setDecodeHook(uncryptoFile);
-    putPackage("config/string.xml", "<root><string key=\"lianjieshibai\" value=\"No connection\"/></root>");
-    CStringConfig::getHinstance()->setLoadingFile("config/string.xml");
-    CStringConfig::getHinstance()->Loading();
-    resetNetHooks();
-    installGameHooks();
-    netHooks().logOff = [this] { ++logOffs; };
-    scene = engine::Scene::create();
-    engine::Director::getInstance()->runWithScene(scene);
-    NetServer::InitServer();
-    stepFrames(1);
-  }
-  void TearDown() override {
-    NetServer::Shutdown();
-    if (CMessageDispatch::m_this != nullptr) CMessageDispatch::m_this->release();
-    resetNetHooks();
-    ShellTest::TearDown();
-  }
-  std::vector<GUIMessageBox*> boxes() const {
-    std::vector<GUIMessageBox*> out;
-    for (engine::Node* n : scene->getChildren())
-      if (auto* b = dynamic_cast<GUIMessageBox*>(n)) out.push_back(b);
-    return out;
-  }
-  // Steps frames until `done` holds; the network threads get up to ten seconds of real time.
-  bool stepUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (done()) return true;
-      stepFrames(1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        engine::FileUtils::getInstance()->setDecodeHook(uncryptoFile);
+        putPackage("config/string.xml",
+                   "<root><string key=\"lianjieshibai\" value=\"No connection\"/></root>");
+        CStringConfig::getHinstance()->setLoadingFile("config/string.xml");
+        CStringConfig::getHinstance()->Loading();
+        resetNetHooks();
+        installGameHooks();
+        netHooks().logOff = [this] { ++logOffs; };
+        scene = engine::Scene::create();
+        engine::Director::getInstance()->runWithScene(scene);
+        NetServer::InitServer();
+        stepFrames(1);
     }
-    return done();
-  }
-  engine::Scene* scene = nullptr;
-  int logOffs = 0;
+    void TearDown() override {
+        NetServer::Shutdown();
+        if (CMessageDispatch::m_this != nullptr) CMessageDispatch::m_this->release();
+        resetNetHooks();
+        ShellTest::TearDown();
+    }
+    std::vector<GUIMessageBox*> boxes() const {
+        std::vector<GUIMessageBox*> out;
+        for (engine::Node* n : scene->getChildren())
+            if (auto* b = dynamic_cast<GUIMessageBox*>(n)) out.push_back(b);
+        return out;
+    }
+    // Steps frames until `done` holds; the network threads get up to ten seconds of real time.
+    bool stepUntil(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (done()) return true;
+            stepFrames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+    engine::Scene* scene = nullptr;
+    int logOffs = 0;
 };
 
 TEST_F(ConnectionBoxTest, AFailedConnectionHidesTheBusyIndicatorAndShowsTheBox) {
-  CWaiting::getHinstance()->show(CWaiting::kRequestTimeout);
-  NetServer::ConnectServer("127.0.0.1", closedPort());
-  ASSERT_TRUE(stepUntil([&] { return !boxes().empty(); }));
-  EXPECT_FALSE(CWaiting::getHinstance()->isShown());
-  ASSERT_EQ(boxes().size(), 1u);
-  GUIMessageBox* box = boxes()[0];
-  EXPECT_EQ(box->getZOrder(), GUIMessageBox::kShowZOrder);
-  auto* title = dynamic_cast<engine::LabelTTF*>(box->getTitle());
-  ASSERT_NE(title, nullptr);
-  EXPECT_EQ(title->getString(), "No connection");
-  EXPECT_EQ(box->getCallBack(), nullptr);  // the button only closes it
-  EXPECT_TRUE(consoleHas("connect faild"));
+    CWaiting::getHinstance()->show(CWaiting::kRequestTimeout);
+    NetServer::ConnectServer("127.0.0.1", closedPort());
+    ASSERT_TRUE(stepUntil([&] { return !boxes().empty(); }));
+    EXPECT_FALSE(CWaiting::getHinstance()->isShown());
+    ASSERT_EQ(boxes().size(), 1u);
+    GUIMessageBox* box = boxes()[0];
+    EXPECT_EQ(box->getZOrder(), GUIMessageBox::kShowZOrder);
+    auto* title = dynamic_cast<engine::LabelTTF*>(box->getTitle());
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->getString(), "No connection");
+    EXPECT_EQ(box->getCallBack(), nullptr);  // the button only closes it
+    EXPECT_TRUE(consoleHas("connect faild"));
 }
 
 TEST_F(ConnectionBoxTest, ALostConnectionShowsOneBoxLeadingToLogOffUnlessTheCloseWasExpected) {
-  for (bool expected : {true, false}) {
-    SCOPED_TRACE(expected ? "expected close" : "lost connection");
-    CPublicDataManager::getHinstance()->setExpectedDisconnect(expected);
-    ClosingPeer peer;
-    NetServer::ConnectServer("127.0.0.1", peer.port());
-    // Connected, then closed by the peer; the dispatcher notices at its next pass.
-    ASSERT_TRUE(stepUntil([&] { return peer.accepted() && !NetServer::isConnected(); }));
-    if (expected) {
-      stepFrames(10);
-      EXPECT_TRUE(boxes().empty());
-      continue;
+    for (bool expected : {true, false}) {
+        SCOPED_TRACE(expected ? "expected close" : "lost connection");
+        CPublicDataManager::getHinstance()->setExpectedDisconnect(expected);
+        ClosingPeer peer;
+        NetServer::ConnectServer("127.0.0.1", peer.port());
+        // Connected, then closed by the peer; the dispatcher notices at its next pass.
+        ASSERT_TRUE(stepUntil([&] { return peer.accepted() && !NetServer::isConnected(); }));
+        if (expected) {
+            stepFrames(10);
+            EXPECT_TRUE(boxes().empty());
+            continue;
+        }
+        ASSERT_TRUE(stepUntil([&] { return !boxes().empty(); }));
+        stepFrames(3);
+        ASSERT_EQ(boxes().size(), 1u);
+        GUIMessageBox* box = boxes()[0];
+        ASSERT_NE(box->getCallBack(), nullptr);
+        box->onButton(box->getOkButton());
+        EXPECT_EQ(logOffs, 1);
+        stepFrames(1);
+        EXPECT_TRUE(boxes().empty());
     }
-    ASSERT_TRUE(stepUntil([&] { return !boxes().empty(); }));
-    stepFrames(3);
-    ASSERT_EQ(boxes().size(), 1u);
-    GUIMessageBox* box = boxes()[0];
-    ASSERT_NE(box->getCallBack(), nullptr);
-    box->onButton(box->getOkButton());
-    EXPECT_EQ(logOffs, 1);
-    stepFrames(1);
-    EXPECT_TRUE(boxes().empty());
-  }
 }
 
 }  // namespace

@@ -42,11 +42,12 @@ TEST_F(WidgetTest, GUIButtonFormsPrioritiesAndTaps) {
         {"title nodes",
          [] {
              return GUIButton::create(Sprite::createWithSpriteFrameName("title.png"),
-                                      Sprite::createWithSpriteFrameName("title_down.png"), "bg.png", "bg_down.png");
+                                      Sprite::createWithSpriteFrameName("title_down.png"), "bg.png",
+                                      "bg_down.png");
          },
          -133},
-        {"title pictures", [] { return GUIButton::create("bg.png", "bg_down.png", "title.png", "title_down.png"); },
-         -133},
+        {"title pictures",
+         [] { return GUIButton::create("bg.png", "bg_down.png", "title.png", "title_down.png"); }, -133},
     };
     for (const Form& f : forms) {
         SCOPED_TRACE(f.name);
@@ -150,8 +151,12 @@ TEST_F(WidgetTest, UIMenuSelectionSticksAndReactivates) {
         {"tap item 0", {{100, 100}, {100, 100}}, false, {0}, true, false},
         {"tap the selected item again", {{100, 100}, {100, 100}}, false, {0, 0}, true, false},
         {"tap item 1", {{200, 100}, {200, 100}}, false, {0, 0, 1}, false, true},
-        {"a slide from item 0 onto item 1 still activates item 0", {{100, 100}, {150, 100}, {200, 100}}, false,
-         {0, 0, 1, 0}, true, false},
+        {"a slide from item 0 onto item 1 still activates item 0",
+         {{100, 100}, {150, 100}, {200, 100}},
+         false,
+         {0, 0, 1, 0},
+         true,
+         false},
         {"a cancelled touch activates too", {{200, 100}, {200, 100}}, true, {0, 0, 1, 0, 1}, false, true},
         {"a touch on no item changes nothing", {{400, 400}, {400, 400}}, false, {0, 0, 1, 0, 1}, false, true},
     };
@@ -201,7 +206,7 @@ TEST_F(WidgetTest, UIMenuHotRectAndSwallow) {
                                                   Sprite::createWithSpriteFrameName("tab_on.png"), &log,
                                                   ENGINE_MENU_SELECTOR(ItemLog::clicked));
     item->setAnchorPoint(Vec2(0.5f, 0.5f));
-    item->setPosition(100, 100);  // spans 60..140, 80..120
+    item->setPosition(100, 100);                          // spans 60..140, 80..120
     menu->addChildWithHotRect(item, Rect(0, 0, 20, 20));  // only its bottom-left corner
     scene->addChild(menu);
 

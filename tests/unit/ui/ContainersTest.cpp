@@ -20,10 +20,10 @@ namespace {
 // 60 x 60 pictures anchored at their bottom-left, so slot i spans (150 + 100 i .. 210 + 100 i).
 struct DragCase {
     const char* name;
-    int dragged;        // slot where the finger goes down
-    int dropOn;         // slot the occupant is moved over (-1: nowhere)
-    bool lockTarget;    // the occupant there is locked
-    bool lockDragged;   // the one under the finger is locked
+    int dragged;       // slot where the finger goes down
+    int dropOn;        // slot the occupant is moved over (-1: nowhere)
+    bool lockTarget;   // the occupant there is locked
+    bool lockDragged;  // the one under the finger is locked
     bool claimed;
     std::vector<int> order;  // tags of the occupants per slot afterwards (-1: empty)
 };
@@ -123,7 +123,8 @@ class CarouselTest : public UiTest {
 protected:
     void SetUp() override {
         UiTest::SetUp();
-        for (int i = 0; i < 6; ++i) addPicture("card" + std::to_string(i) + ".png", 100, 150, Color4B(40 * i, 80, 80, 255));
+        for (int i = 0; i < 6; ++i)
+            addPicture("card" + std::to_string(i) + ".png", 100, 150, Color4B(40 * i, 80, 80, 255));
     }
     void TearDown() override {
         // The live instance goes with the scene.
@@ -304,8 +305,10 @@ TEST_F(UiTest, TableViewTaps) {
         {"top row", [] {}, {480, 410}, 0},
         {"fourth row", [] {}, {480, 230}, 3},
         {"outside the view", [] {}, {700, 300}, -1},
-        {"scrolled down two rows", [&] { list->setViewOffset(list->getTableView()->minContainerOffset() + Vec2(0, 100), false); },
-         {480, 410}, 2},
+        {"scrolled down two rows",
+         [&] { list->setViewOffset(list->getTableView()->minContainerOffset() + Vec2(0, 100), false); },
+         {480, 410},
+         2},
         {"with dragging off taps still arrive", [&] { list->setDragEnable(false); }, {480, 330}, 3},
         {"touch switched off", [&] { list->setTouchEnable(false); }, {480, 330}, -1},
         {"and on again", [&] { list->setTouchEnable(true); }, {480, 330}, 3},

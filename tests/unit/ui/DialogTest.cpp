@@ -42,8 +42,9 @@ TEST_F(BoxTest, MessageBoxTags) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Recorder answer;
-        GUIMessageBox* box = c.twoButtons ? GUIMessageBox::createWithTwoButtons("dakuangkuangbeijing.png", 550, 350)
-                                          : GUIMessageBox::createWithOneButton("dakuangkuangbeijing.png", 550, 350);
+        GUIMessageBox* box = c.twoButtons
+                                 ? GUIMessageBox::createWithTwoButtons("dakuangkuangbeijing.png", 550, 350)
+                                 : GUIMessageBox::createWithOneButton("dakuangkuangbeijing.png", 550, 350);
         box->retain();  // hiding drops the scene's reference
         box->setTag(77);
         box->setCallBack(answer.callback());
@@ -97,11 +98,13 @@ TEST_F(BoxTest, DialogControlsNeedThePriorityAheadOfTheDialog) {
     EXPECT_EQ(dialog->getTouchPriority(), -140);
     EXPECT_EQ(dialog->controlPriority(), -141);
     Recorder plain, ahead;
-    GUIButton* atDefault = GUIButton::create("green_normal_min.png", "green_down_min.png", "ok_normal.png", "ok_down.png");
+    GUIButton* atDefault =
+        GUIButton::create("green_normal_min.png", "green_down_min.png", "ok_normal.png", "ok_down.png");
     atDefault->setPosition(100, 100);
     atDefault->SetCallback(plain.callback());
     dialog->getBg()->addChild(atDefault);
-    GUIButton* atControl = GUIButton::create("green_normal_min.png", "green_down_min.png", "ok_normal.png", "ok_down.png");
+    GUIButton* atControl =
+        GUIButton::create("green_normal_min.png", "green_down_min.png", "ok_normal.png", "ok_down.png");
     atControl->setPosition(400, 100);
     atControl->setTouchPriority(dialog->controlPriority());
     atControl->SetCallback(ahead.callback());
@@ -121,7 +124,7 @@ TEST_F(BoxTest, DialogCloseRules) {
     EXPECT_TRUE(director()->getTouchDispatcher()->isRegistered(dialog));
     dialog->setClosabel(false);
     dialog->close();
-    EXPECT_EQ(dialog->getParent(), scene);  // not closable: stays
+    EXPECT_EQ(dialog->getParent(), scene);   // not closable: stays
     EXPECT_FALSE(dialog->isTouchEnabled());  // but stops taking touches
     dialog->setClosabel(true);
     dialog->close();

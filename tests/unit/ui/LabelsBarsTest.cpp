@@ -24,7 +24,8 @@ TEST_F(UiTest, LabelFontKinds) {
         float expectedSize;
     };
     // A bitmap-font or atlas name (or none) gives the default text label.
-    const Case cases[] = {{"", 30, 17}, {"font/num.fnt", 30, 17}, {"font/atlas.plist", 30, 17}, {"DejaVu Sans", 30, 30}};
+    const Case cases[] = {
+        {"", 30, 17}, {"font/num.fnt", 30, 17}, {"font/atlas.plist", 30, 17}, {"DejaVu Sans", 30, 30}};
     for (const Case& c : cases) {
         GUILabelFont* l = GUILabelFont::create("abc", c.font, c.size);
         EXPECT_EQ(l->getType(), GUILabelFont::kTextLabel) << c.font;
@@ -66,7 +67,8 @@ TEST_F(UiTest, BitmapFontLabelFromAFontFile) {
         page.width = 32;
         page.height = 16;
         page.rgba.assign(32 * 16 * 4, 255);
-        TextureCache::getInstance()->addTexture(folder + "digits.png", Texture2D::createWithImage(std::move(page)));
+        TextureCache::getInstance()->addTexture(folder + "digits.png",
+                                                Texture2D::createWithImage(std::move(page)));
     }
     GUILabelFont* l = GUILabelFont::createWithFnt("AB", folder + "digits.fnt");
     EXPECT_EQ(l->getType(), GUILabelFont::kBitmapLabel);
@@ -100,7 +102,8 @@ TEST_F(UiTest, KeyValueAndColourfulLabels) {
     EXPECT_EQ(c->getKeyLabel()->getTextLabel()->getColor(), Color3B(255, 255, 0));
     EXPECT_EQ(c->getAppendLabel()->getTextLabel()->getColor(), Color3B(0, 255, 0));
     c->setValue(12345);
-    const float kw = c->getKeyLabel()->getContentSize().width, vw = c->getValueLabel()->getContentSize().width;
+    const float kw = c->getKeyLabel()->getContentSize().width,
+                vw = c->getValueLabel()->getContentSize().width;
     EXPECT_EQ(c->getValueLabel()->getPositionX(), kw + 3);
     EXPECT_EQ(c->getAppendLabel()->getPositionX(), 3 + kw + vw + 3);
     c->setAppendValueDistance(8);
@@ -117,7 +120,7 @@ TEST_F(UiTest, ProgressBarDirectionsAndAnimations) {
     const struct {
         int dir;
         Vec2 mid, rate;
-    } dirs[] = {{1, {1, 0}, {1, 0}}, {2, {0, 1}, {0, 1}}, {3, {0, 0}, {0, 1}}, {4, {0, 0.5f}, {1, 0}},
+    } dirs[] = {{1, {1, 0}, {1, 0}},    {2, {0, 1}, {0, 1}},    {3, {0, 0}, {0, 1}}, {4, {0, 0.5f}, {1, 0}},
                 {5, {0, 0.5f}, {1, 0}}, {6, {0, 0.5f}, {1, 0}}, {0, {0, 0}, {1, 0}}};
     for (const auto& d : dirs) {
         bar->setDir(d.dir);

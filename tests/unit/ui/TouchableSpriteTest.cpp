@@ -29,16 +29,52 @@ const HitCase kHitCases[] = {
     {"inner half of the bottom margin clicks", {200, 176}, {}, {200, 176}, true, true},
     {"the whole right margin clicks", {268, 200}, {}, {268, 200}, true, true},
     {"the whole top margin clicks", {200, 229}, {}, {200, 229}, true, true},
-    {"small steps under the threshold still click", {200, 200}, {{205, 200}, {210, 200}, {215, 205}}, {220, 205},
-     true, true},
-    {"a step just under the threshold (59.04) clicks", {200, 200}, {{206, 204.8f}}, {206, 204.8f}, true, true},
-    {"a step just over the threshold (60.01) suppresses the click", {200, 200}, {{206, 204.9f}}, {206, 204.9f}, true,
+    {"small steps under the threshold still click",
+     {200, 200},
+     {{205, 200}, {210, 200}, {215, 205}},
+     {220, 205},
+     true,
+     true},
+    {"a step just under the threshold (59.04) clicks",
+     {200, 200},
+     {{206, 204.8f}},
+     {206, 204.8f},
+     true,
+     true},
+    {"a step just over the threshold (60.01) suppresses the click",
+     {200, 200},
+     {{206, 204.9f}},
+     {206, 204.9f},
+     true,
      false},
-    {"one long step suppresses the click even when the finger comes back", {200, 200},
-     {{208, 200}, {204, 200}, {200, 200}}, {200, 200}, true, false},
-    {"leaving the release area unpresses for good", {200, 200}, {{205, 200}, {210, 200}, {215, 200}, {220, 200},
-     {225, 200}, {230, 200}, {235, 200}, {240, 200}, {245, 200}, {250, 200}, {255, 200}, {260, 200}, {265, 200},
-     {270, 200}, {275, 200}, {270, 200}, {265, 200}}, {265, 200}, true, false},
+    {"one long step suppresses the click even when the finger comes back",
+     {200, 200},
+     {{208, 200}, {204, 200}, {200, 200}},
+     {200, 200},
+     true,
+     false},
+    {"leaving the release area unpresses for good",
+     {200, 200},
+     {{205, 200},
+      {210, 200},
+      {215, 200},
+      {220, 200},
+      {225, 200},
+      {230, 200},
+      {235, 200},
+      {240, 200},
+      {245, 200},
+      {250, 200},
+      {255, 200},
+      {260, 200},
+      {265, 200},
+      {270, 200},
+      {275, 200},
+      {270, 200},
+      {265, 200}},
+     {265, 200},
+     true,
+     false},
     {"released outside after pressing", {200, 200}, {}, {400, 400}, true, false},
 };
 
@@ -86,15 +122,19 @@ const StateCase kStateCases[] = {
     {"hidden parent", [](TouchableSprite*, Node* parent) { parent->setVisible(false); }, false},
     {"hidden sprite", [](TouchableSprite* s, Node*) { s->setVisible(false); }, false},
     {"disabled", [](TouchableSprite* s, Node*) { s->setEnabled(false); }, false},
-    {"showing enables again", [](TouchableSprite* s, Node*) {
+    {"showing enables again",
+     [](TouchableSprite* s, Node*) {
          s->setEnabled(false);
          s->setVisible(true);
-     }, true},
+     },
+     true},
     {"not touchable", [](TouchableSprite* s, Node*) { s->setTouchable(false); }, false},
-    {"touchable again", [](TouchableSprite* s, Node*) {
+    {"touchable again",
+     [](TouchableSprite* s, Node*) {
          s->setTouchable(false);
          s->setTouchable(true);
-     }, true},
+     },
+     true},
 };
 class TouchableSpriteState : public UiTest, public ::testing::WithParamInterface<StateCase> {};
 }  // namespace
@@ -225,6 +265,7 @@ TEST_F(UiTest, TouchableSpriteRemovedByItsOwnCallback) {
 
 TEST_F(UiTest, MissingPictureFallsBack) {
     TouchableSprite* s = TouchableSprite::create("no-such-picture.png");
-    EXPECT_EQ(s->getDisplayFrame(), SpriteFrameCache::getInstance()->getSpriteFrameByName(CTools::kMissingPicture));
+    EXPECT_EQ(s->getDisplayFrame(),
+              SpriteFrameCache::getInstance()->getSpriteFrameByName(CTools::kMissingPicture));
     EXPECT_EQ(s->getNormalName(), "no-such-picture.png");
 }

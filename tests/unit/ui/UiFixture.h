@@ -26,7 +26,9 @@ class Recorder : public engine::Ref {
 public:
     Recorder() = default;
     void onNode(engine::Node* node) { nodes.push_back(node); }
-    engine::CallFuncN* callback() { return engine::CallFuncN::create(this, ENGINE_CALLFUNC_N(Recorder::onNode)); }
+    engine::CallFuncN* callback() {
+        return engine::CallFuncN::create(this, ENGINE_CALLFUNC_N(Recorder::onNode));
+    }
     std::size_t count() const { return nodes.size(); }
     engine::Node* last() const { return nodes.empty() ? nullptr : nodes.back(); }
     std::vector<engine::Node*> nodes;
@@ -38,8 +40,8 @@ protected:
         engine::Clock::setManual(true);
         director()->reset();
         engine::IMEDispatcher::getInstance()->reset();
-        engine::setLogCapture([this](engine::LogKind kind, const std::string& line) { logLines.push_back(line); },
-                              true);
+        engine::setLogCapture(
+            [this](engine::LogKind kind, const std::string& line) { logLines.push_back(line); }, true);
         CTools::setFontInfo(12, engine::Color3B(0, 0, 0), "");
         addPicture(CTools::kMissingPicture, 32, 32, engine::Color4B(255, 0, 255, 255));
         scene = engine::Scene::create();
@@ -70,7 +72,8 @@ protected:
             image.rgba[i + 3] = c.a;
         }
         engine::Texture2D* texture = engine::Texture2D::createWithImage(std::move(image));
-        engine::SpriteFrameCache::getInstance()->addSpriteFrame(engine::SpriteFrame::createWithTexture(texture), name);
+        engine::SpriteFrameCache::getInstance()->addSpriteFrame(
+            engine::SpriteFrame::createWithTexture(texture), name);
     }
 
     void step(int frames = 1, float dt = 1.f / 60.f) {
