@@ -140,3 +140,5 @@ bool formatChecked(const std::string& format, const char* conversions, const std
 }
 
 }  // namespace textformat
+
+std::string tableString(const std::string& key) { return (*CStringConfig::getHinstance())[key]; }

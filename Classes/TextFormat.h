@@ -69,6 +69,9 @@ bool tableText(const std::string& key, std::string& text);
 
 }  // namespace textformat
 
+// The string-table text of `key`, or the key itself when the table has none (CStringConfig's rule).
+std::string tableString(const std::string& key);
+
 // The string-table text of `key` formatted with `args` when its conversions are `conversions`; the key
 // itself when the table has no such text, or its text does not fit. A mismatch between `conversions` and
 // the arguments is a programming error: it is logged as an assertion and the key is returned.

@@ -134,6 +134,26 @@ public:
     void removeChangeListener(int id);
     void markChanged(EPlayerDataPart part);
 
+    // ---- Read access (views read through these; the fields below become private).
+    const net_protocol::P2CRoleProfile& getRoleProfile() const { return m_roleProfile; }
+    const net_protocol::G2CInitData& getBaseData() const { return m_baseData; }
+    int getLevel() const { return m_baseData.level(); }
+    int getDeckSize() const { return m_deckSize; }
+    int getItemBoxSize() const { return m_itemBoxSize; }
+    int getEquipBoxSize() const { return m_equipBoxSize; }
+    int getGold() const { return m_gold; }
+    int getGems() const { return m_gems; }
+    int getRemainScanCount() const { return m_remainScanCount; }
+    int getActionPoint() const { return m_actionPoint; }
+    int getActionPointMax() const { return m_actionPointMax; }
+    int getActionPointBuff() const { return m_actionPointBuff; }
+    int getRemainBuyApCount() const { return m_remainBuyApCount; }
+    int getGuideStep() const { return m_guideStep; }
+    const std::vector<net_protocol::G2CCharacter>& getCharacters() const { return m_characters; }
+    const std::vector<net_protocol::Item>& getItems() const { return m_items; }
+    const std::vector<net_protocol::Equip>& getEquipList() const { return m_equips; }
+    const net_protocol::G2CGetQuest& getQuestState() const { return m_taskState; }
+
     // ---- The data (public: views read several fields directly and a few write them).
     net_protocol::P2CRoleProfile m_roleProfile;  // copied in by the login and role-creation views
     net_protocol::G2CInitData m_baseData;        // level and exp follow the team leader

@@ -6,5 +6,5 @@
 
 class CAchieveView : public CPlainTitleView, public CSingleton<CAchieveView> {
 public:
-    CAchieveView() : CPlainTitleView("hubTitleAchieve") {}
+    CAchieveView() : CPlainTitleView(kAchieveView) {}
 };

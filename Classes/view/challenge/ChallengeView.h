@@ -6,5 +6,5 @@
 
 class CChallengeView : public CPlainTitleView, public CSingleton<CChallengeView> {
 public:
-    CChallengeView() : CPlainTitleView("hubTitleChallenge") {}
+    CChallengeView() : CPlainTitleView(kChallengeView) {}
 };

@@ -13,44 +13,18 @@
 #include "res/ResConfig.h"
 #include "uicontroll/GUIMessageBox.h"
 #include "view/NetRequest.h"
-#include "view/achieve/AchieveView.h"
-#include "view/challenge/ChallengeView.h"
-#include "view/characters/ItemSelectListView.h"
-#include "view/main/ActionPurchase.h"
-#include "view/main/HomeView.h"
+#include "uicontroll/ResultBox.h"
+#include "view/main/HubTable.h"
 #include "view/main/LoginAward.h"
-#include "view/main/MessageTip.h"
 #include "view/main/NavBar.h"
 #include "view/main/PlayerHeadInfo.h"
-#include "view/map/MapView.h"
-#include "view/map/TaskListView.h"
-#include "view/scan/ScanView.h"
-#include "view/settings/Setting.h"
-#include "view/shop/ShopView.h"
-#include "view/social/SocialView.h"
 #include "view/storehouse/LackMoneyDialog.h"
-#include "view/storehouse/StoreHouse.h"
-#include "view/strengthen/StrengthenView.h"
-#include "view/team/TeamView.h"
-#include "view/tujian/TuJian.h"
 
 namespace {
 constexpr const char* kMusic = "music/mainScene.mp3";
 // Lack of gems in the purchase answer.
 constexpr int kBuyApNoMoney = 3;
 
-// The tutorial steps a navigation entry finishes: (step, view).
-constexpr std::pair<int, int> kGuideNavigation[] = {
-    {1, kScanView}, {4, kTeamView}, {17, kHomeView}, {18, kMapView}, {25, kChallengeView}};
-
-// Lets go of the singleton's own reference without asking for the instance (which would make one).
-template <class T>
-void dropSingleton() {
-    T* instance = CSingleton<T>::m_this;
-    if (instance == nullptr) return;
-    CSingleton<T>::m_this = nullptr;
-    instance->release();
-}
 }  // namespace
 
 CMainScene::CMainScene() {
@@ -79,56 +53,12 @@ CMainScene::CMainScene() {
 CMainScene::~CMainScene() {
     // Nothing here may ask for a singleton: that would build one while the scene goes away.
     if (CSingleton<CMainScene>::m_this == this) CSingleton<CMainScene>::m_this = nullptr;
-    dropSingleton<CNavBar>();
-    dropSingleton<CPlayerHeadInfo>();
-    dropSingleton<CHomeView>();
-    dropSingleton<CMessageTip>();
-    dropSingleton<CScanView>();
-    dropSingleton<CChallengeView>();
-    dropSingleton<CMapView>();
-    dropSingleton<CTaskListView>();
-    dropSingleton<CShopView>();
-    dropSingleton<CTeamView>();
-    dropSingleton<CStrengthenView>();
-    dropSingleton<CStoreHouse>();
-    dropSingleton<CSocialView>();
-    dropSingleton<CAchieveView>();
-    dropSingleton<CTuJian>();
-    dropSingleton<CSetting>();
-    dropSingleton<CLoginAward>();
-    dropSingleton<CActionPurchase>();
-    dropSingleton<CLackMoneyDialog>();
+    releaseHubSingletons();
 }
 
 engine::Node* CMainScene::viewForIndex(int index) {
-    switch (index) {
-        case kHomeView:
-            return CHomeView::getHinstance();
-        case kScanView:
-            return CScanView::getHinstance();
-        case kChallengeView:
-            return CChallengeView::getHinstance();
-        case kMapView:
-            return CMapView::getHinstance();
-        case kShopView:
-            return CShopView::getHinstance();
-        case kTeamView:
-            return CTeamView::getHinstance();
-        case kStrengthenView:
-            return CStrengthenView::getHinstance();
-        case kStoreHouseView:
-            return CStoreHouse::getHinstance();
-        case kSocialView:
-            return CSocialView::getHinstance();
-        case kAchieveView:
-            return CAchieveView::getHinstance();
-        case kTuJianView:
-            return CTuJian::getHinstance();
-        case kSettingView:
-            return CSetting::getHinstance();
-        default:
-            return nullptr;
-    }
+    const SHubEntry* entry = hubEntry(index);
+    return entry != nullptr ? entry->view() : nullptr;
 }
 
 void CMainScene::setCurrentIndex(int index) {
@@ -138,6 +68,8 @@ void CMainScene::setCurrentIndex(int index) {
 
 void CMainScene::switchToView(int index) {
     setCurrentIndex(index);
+    // Every content view is reached with the bar (the map hides it inside a city and shows it again).
+    if (hubEntry(index) != nullptr) m_navBar->setVisible(true);
     // Only real indexes switch: anything else (negative, 12 and above) keeps the current view.
     engine::Node* view = viewForIndex(index);
     if (view != nullptr) CSceneBase::switchToView(view);
@@ -154,8 +86,9 @@ void CMainScene::onNavbarButtonClicked(engine::Node*) {
     switchToView(index);
     const int step = CGuideGate::getCurrentStepId();
     CGameLog("curIndex,%d", step);
-    for (const auto& [guideStep, view] : kGuideNavigation)
-        if (step == guideStep && index == view) CGuideGate::finishStepIf(guideStep, m_navBar);
+    const SHubEntry* entry = hubEntry(index);
+    if (entry != nullptr && entry->guideStep != 0 && step == entry->guideStep)
+        CGuideGate::finishStepIf(entry->guideStep, m_navBar);
 }
 
 void CMainScene::onEnter() {
@@ -183,9 +116,7 @@ void CMainScene::_onBuyActionResult(net_protocol::G2CBuyAP& msg) {
             CLackMoneyDialog::getHinstance()->show();
             return;
         }
-        GUIMessageBox* box = GUIMessageBox::createWithOneButton(GUIMessageBox::kDefaultPanel, 550, 350);
-        box->setTitle((*CStringConfig::getHinstance())["apBuyResult" + std::to_string(result)]);
-        box->show(nullptr);
+        uictl::showResultBox("apBuyResult", result);
     });
 }
 

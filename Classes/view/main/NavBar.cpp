@@ -6,10 +6,7 @@
 #include "res/ResConfig.h"
 #include "uicontroll/GUITableView.h"
 #include "uicontroll/NodeCallback.h"
-
-const char* const CNavBar::kItemPictures[CNavBar::kItemCount] = {
-    "zhuye.png",    "saomiao.png", "duizhan.png", "renwu.png",    "shangcheng.png", "duiwu.png",
-    "qianghua.png", "cangku.png",  "shejiao.png", "chengjiu.png", "tujian.png",     "shezhi.png"};
+#include "view/main/HubTable.h"
 
 namespace {
 const engine::Size kRowSize(110, 120);
@@ -59,7 +56,7 @@ void CNavBar::_onCellUpdate(engine::Node*) {
         frame->setDisplayFrame(CTools::getSpriteFrame(framePicture(index, selected)));
     if (auto* picture = static_cast<engine::Sprite*>(cell->getChildByTag(kPictureTag)))
         picture->setDisplayFrame(
-            CTools::getSpriteFrame(index >= 0 && index < kItemCount ? kItemPictures[index] : ""));
+            CTools::getSpriteFrame(hubEntry(index) != nullptr ? hubEntry(index)->navPicture : ""));
     if (auto* sparkle = static_cast<engine::Sprite*>(cell->getChildByTag(kSparkleTag))) {
         sparkle->stopAllActions();
         sparkle->setVisible(isHighlightedEntry(index));

@@ -12,13 +12,12 @@ class GUITableView;
 
 class CNavBar : public engine::Node, public CSingleton<CNavBar> {
 public:
-    static constexpr int kItemCount = 12;
+    static constexpr int kItemCount = 12;  // the hub table's rows
     static constexpr int kTouchPriority = -130;
     static constexpr int kFrameTag = 1;
     static constexpr int kPictureTag = 2;
     static constexpr int kSparkleTag = 3;
     static constexpr int kSparkleEffectId = 10002;
-    static const char* const kItemPictures[kItemCount];
 
     CNavBar();
     ~CNavBar() override;

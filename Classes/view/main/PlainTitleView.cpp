@@ -1,14 +1,13 @@
 #include "view/main/PlainTitleView.h"
 
+#include "TextFormat.h"
 #include "engine/scene/Director.h"
-#include "res/ResConfig.h"
 #include "uicontroll/GUILabelFont.h"
 
-CPlainTitleView::CPlainTitleView(const std::string& titleKey) : m_titleKey(titleKey) {
-    init();
+void CPlainTitleView::onSetUp() {
     const engine::Size win = engine::Director::getInstance()->getWinSize();
     addChild(engine::LayerColor::create(engine::Color4B(30, 34, 48, 255)));
-    GUILabelFont* title = GUILabelFont::create((*CStringConfig::getHinstance())[titleKey], "", 40);
+    GUILabelFont* title = GUILabelFont::create(tableString(getTitleKey()), "", 40);
     title->setColor(engine::Color3B(255, 230, 160));
     title->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     // Centred in the part of the window the navigation bar leaves free.

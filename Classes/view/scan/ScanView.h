@@ -6,5 +6,5 @@
 
 class CScanView : public CPlainTitleView, public CSingleton<CScanView> {
 public:
-    CScanView() : CPlainTitleView("hubTitleScan") {}
+    CScanView() : CPlainTitleView(kScanView) {}
 };

@@ -6,5 +6,5 @@
 
 class CSetting : public CPlainTitleView, public CSingleton<CSetting> {
 public:
-    CSetting() : CPlainTitleView("hubTitleSetting") {}
+    CSetting() : CPlainTitleView(kSettingView) {}
 };

@@ -6,5 +6,5 @@
 
 class CShopView : public CPlainTitleView, public CSingleton<CShopView> {
 public:
-    CShopView() : CPlainTitleView("hubTitleShop") {}
+    CShopView() : CPlainTitleView(kShopView) {}
 };

@@ -6,5 +6,5 @@
 
 class CSocialView : public CPlainTitleView, public CSingleton<CSocialView> {
 public:
-    CSocialView() : CPlainTitleView("hubTitleSocial") {}
+    CSocialView() : CPlainTitleView(kSocialView) {}
 };

@@ -6,5 +6,5 @@
 
 class CStoreHouse : public CPlainTitleView, public CSingleton<CStoreHouse> {
 public:
-    CStoreHouse() : CPlainTitleView("hubTitleStoreHouse") {}
+    CStoreHouse() : CPlainTitleView(kStoreHouseView) {}
 };

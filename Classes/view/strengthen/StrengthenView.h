@@ -6,5 +6,5 @@
 
 class CStrengthenView : public CPlainTitleView, public CSingleton<CStrengthenView> {
 public:
-    CStrengthenView() : CPlainTitleView("hubTitleStrengthen") {}
+    CStrengthenView() : CPlainTitleView(kStrengthenView) {}
 };

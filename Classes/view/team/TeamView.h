@@ -6,5 +6,5 @@
 
 class CTeamView : public CPlainTitleView, public CSingleton<CTeamView> {
 public:
-    CTeamView() : CPlainTitleView("hubTitleTeam") {}
+    CTeamView() : CPlainTitleView(kTeamView) {}
 };

@@ -6,5 +6,5 @@
 
 class CTuJian : public CPlainTitleView, public CSingleton<CTuJian> {
 public:
-    CTuJian() : CPlainTitleView("hubTitleTuJian") {}
+    CTuJian() : CPlainTitleView(kTuJianView) {}
 };
