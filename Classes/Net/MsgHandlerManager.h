@@ -18,8 +18,8 @@
 #include <type_traits>
 
 #include "GameLog.h"
-#include "Net/ExternalReader.h"
-#include "Net/MsgCodes.h"
+#include "protocol/ExternalReader.h"
+#include "protocol/MsgCodes.h"
 #include "Singleton.h"
 #include "engine/base/Log.h"
 

@@ -8,7 +8,9 @@ NetHooks makeDefaults() {
     h.showConnectionLostBox = [](ENetMessageBox kind) {
         engine::log("lianjieshibai (%s)", kind == ENetMessageBox::kConnectFailed ? "connect" : "lost");
     };
+    h.showWaiting = [](float) {};
     h.hideWaiting = [] {};
+    h.isWaitingShown = [] { return false; };
     h.isDisconnectExpected = [] { return false; };
     h.destroyGuideController = [] {};
     h.logOff = [] {};
@@ -27,6 +29,10 @@ namespace nethooks {
 void showConnectionLostBox(ENetMessageBox kind) {
     if (netHooks().showConnectionLostBox) netHooks().showConnectionLostBox(kind);
 }
+void showWaiting(float timeout) {
+    if (netHooks().showWaiting) netHooks().showWaiting(timeout);
+}
+bool isWaitingShown() { return netHooks().isWaitingShown ? netHooks().isWaitingShown() : false; }
 void hideWaiting() {
     if (netHooks().hideWaiting) netHooks().hideWaiting();
 }

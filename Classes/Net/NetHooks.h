@@ -15,8 +15,12 @@ struct NetHooks {
     // One-button box from "dakuangkuangbeijing.png" at 550 x 350, titled with the string-table text of
     // "lianjieshibai". Default: a console line.
     std::function<void(ENetMessageBox)> showConnectionLostBox;
+    // Shows the busy indicator with a time-out in seconds. Default: nothing.
+    std::function<void(float timeout)> showWaiting;
     // Hides the busy indicator. Default: nothing.
     std::function<void()> hideWaiting;
+    // Whether the busy indicator is up. Default: false.
+    std::function<bool()> isWaitingShown;
     // The public data's expected-disconnect flag. Default: false.
     std::function<bool()> isDisconnectExpected;
     // Destroys the guide controller if it exists. Default: nothing.
@@ -36,7 +40,9 @@ void resetNetHooks();
 // Calls through the slots, tolerating empty ones.
 namespace nethooks {
 void showConnectionLostBox(ENetMessageBox kind);
+void showWaiting(float timeout);
 void hideWaiting();
+bool isWaitingShown();
 bool isDisconnectExpected();
 void destroyGuideController();
 void logOff();

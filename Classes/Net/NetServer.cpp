@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "GameLog.h"
-#include "Net/FrameLog.h"
+#include "protocol/FrameLog.h"
 #include "Net/MessageDispatch.h"
 #include "Net/MsgHandlerManager.h"
 #include "Net/NetHooks.h"

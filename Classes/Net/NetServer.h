@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <string>
 
-#include "Net/ExternalReader.h"
-#include "Net/ExternalWriter.h"
+#include "protocol/ExternalReader.h"
+#include "protocol/ExternalWriter.h"
 
 class INetTransport;
 

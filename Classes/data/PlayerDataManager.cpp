@@ -5,27 +5,18 @@
 #include <limits>
 
 #include "GameLog.h"
-#include "Net/MsgCodes.h"
+#include "protocol/MsgCodes.h"
 #include "Net/MsgHandlerManager.h"
 #include "Net/NetHooks.h"
 #include "Net/NetServer.h"
 #include "TextFormat.h"
 #include "data/PublicDataManager.h"
-#include "engine/scene/Director.h"
 #include "res/ResConfig.h"
-#include "uicontroll/GUIMessageBox.h"
-#include "view/NetRequest.h"
-#include "view/Waiting.h"
-#include "view/fight/fightSystem/FightControl.h"
-#include "view/login/LoginScene.h"
-#include "view/main/HomeView.h"
-#include "view/main/MainScene.h"
+#include "Net/NetRequest.h"
 
 using namespace net_protocol;
 
 namespace {
-constexpr float kBoxWidth = 550;
-constexpr float kBoxHeight = 350;
 
 // A 32-bit id as the excluded lists hold it: sign-extended.
 std::uint64_t widen(std::int32_t id) { return static_cast<std::uint64_t>(static_cast<std::int64_t>(id)); }
@@ -36,17 +27,12 @@ bool contains(const std::vector<std::uint64_t>& list, std::uint64_t value) {
 
 std::string tableText(const std::string& key) { return (*CStringConfig::getHinstance())[key]; }
 
-// One-button box from the standard panel; null when it cannot be made.
-GUIMessageBox* makeBox(const std::string& title) {
-    GUIMessageBox* box =
-        GUIMessageBox::createWithOneButton(GUIMessageBox::kDefaultPanel, kBoxWidth, kBoxHeight);
-    if (box != nullptr) box->setTitle(title);
-    return box;
+void showBox(const std::string& title, std::function<void()> onOk = nullptr) {
+    if (CPlayerDataManager::hooks().showResult)
+        CPlayerDataManager::hooks().showResult(title, std::move(onOk));
 }
 
-void hideWaiting() {
-    if (CWaiting::m_this != nullptr) CWaiting::m_this->hide();
-}
+void hideWaiting() { nethooks::hideWaiting(); }
 
 // The kick box's title: a refused login without notice, the server's own text (never a format), or
 // the system error texts by notice type.
@@ -225,15 +211,13 @@ void CPlayerDataManager::handleLoginFaild(P2CKick& msg) {
     // The server closes the connection after a kick: that close is no "connection lost".
     CPublicDataManager::getHinstance()->setExpectedDisconnect(true);
     m_enteringGame = false;
-    GUIMessageBox* box = makeBox(kickTitle(msg));
-    if (box == nullptr) return;
-    box->setCallBack(engine::CallFuncN::create(this, ENGINE_CALLFUNC_N(CPlayerDataManager::_onKickMessage)));
-    box->show();
+    showBox(kickTitle(msg), [] {
+        if (CPlayerDataManager::m_this != nullptr) CPlayerDataManager::m_this->_onKickMessage(nullptr);
+    });
 }
 
 void CPlayerDataManager::_onKickMessage(engine::Node*) {
-    engine::Scene* running = engine::Director::getInstance()->getRunningScene();
-    if (running != nullptr && running == CLoginScene::m_this) {
+    if (hooks().isOnLoginScene && hooks().isOnLoginScene()) {
         NetServer::Close();
     } else {
         nethooks::logOff();
@@ -275,9 +259,12 @@ void CPlayerDataManager::getTeamInfoResult(Team& msg) {
 }
 
 void CPlayerDataManager::openMainScene() {
-    CMainScene* scene = CMainScene::getHinstance();
-    scene->runWithView(CHomeView::getHinstance());
-    engine::Director::getInstance()->replaceScene(scene);
+    if (hooks().openHub) hooks().openHub();
+}
+
+CPlayerDataManager::Hooks& CPlayerDataManager::hooks() {
+    static Hooks slots;
+    return slots;
 }
 
 // ---------------------------------------------------------------- base data and resources
@@ -434,7 +421,7 @@ void CPlayerDataManager::updateTeamResult(G2CUpdateTeam& msg) {
         return;
     }
     // Refused: the team stays as it was.
-    if (GUIMessageBox* box = makeBox(teamResultTitle(msg.result()))) box->show();
+    showBox(teamResultTitle(msg.result()));
 }
 
 void CPlayerDataManager::_onRecvPlayerTaskInfo(G2CGetQuest& msg) {
@@ -448,7 +435,7 @@ void CPlayerDataManager::_onRecvPlayerTaskInfo(G2CGetQuest& msg) {
     // request or the dressing of the own fighters from the team (empty slots and characters not held are
     // skipped), and the scene pushed after this reply.
     CPublicDataManager::getHinstance()->m_isChallenge = false;
-    CFightControl::getHinstance()->resumeQuest(msg);
+    if (hooks().resumeQuest) hooks().resumeQuest(msg);
 }
 
 void CPlayerDataManager::setTaskState(const G2CGetQuest& quest) {

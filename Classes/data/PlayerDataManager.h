@@ -43,6 +43,17 @@ enum class EPlayerDataPart {
 
 class CPlayerDataManager : public engine::Ref, public CSingleton<CPlayerDataManager> {
 public:
+    // What the player data asks of the screens above it; the application installs them at start-up
+    // (app/GameHooks.cpp). Empty slots do nothing.
+    struct Hooks {
+        std::function<void()> openHub;  // the entry is complete: the main scene with its home view
+        std::function<void(const net_protocol::G2CGetQuest&)> resumeQuest;  // a quest found in progress
+        // A one-button box titled `title`; `onOk` (may be empty) runs on its button.
+        std::function<void(const std::string& title, std::function<void()> onOk)> showResult;
+        std::function<bool()> isOnLoginScene;
+    };
+    static Hooks& hooks();
+
     static constexpr int kTeamSize = 5;
     static constexpr int kEmptySlot = -1;
 
@@ -50,7 +61,7 @@ public:
     CPlayerDataManager();
     ~CPlayerDataManager() override;
 
-    // ---- Handlers (codes in Classes/Net/MsgCodes.h)
+    // ---- Handlers (codes in protocol/MsgCodes.h)
     void handleLoginFaild(net_protocol::P2CKick& msg);                     // 6100001
     void _onEnterGame();                                                   // 6100005
     void _onRecvPlayerBaseData(net_protocol::G2CInitData& msg);            // 6300001

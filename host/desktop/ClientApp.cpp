@@ -12,7 +12,7 @@
 #include <iostream>
 #include <thread>
 
-#include "GameApp.h"
+#include "app/GameApp.h"
 #include "Singleton.h"
 #include "engine/backend/Backend.h"
 #include "engine/backend/sdl/SdlRenderer.h"  // Backend.h holds it by unique_ptr

@@ -12,8 +12,8 @@
 #include <google/protobuf/message.h>
 
 #include "GameInternal.h"
-#include "Net/ExternalReader.h"
-#include "Net/MsgCodes.h"
+#include "protocol/ExternalReader.h"
+#include "protocol/MsgCodes.h"
 
 namespace devserver {
 

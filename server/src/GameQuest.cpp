@@ -12,7 +12,7 @@
 
 #include "Game.h"
 #include "GameInternal.h"
-#include "Net/MsgCodes.h"
+#include "protocol/MsgCodes.h"
 #include "Rng.h"
 
 namespace devserver {

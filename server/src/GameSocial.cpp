@@ -6,7 +6,7 @@
 
 #include "Game.h"
 #include "GameInternal.h"
-#include "Net/MsgCodes.h"
+#include "protocol/MsgCodes.h"
 
 namespace devserver {
 

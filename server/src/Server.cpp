@@ -12,7 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "Net/MsgCodes.h"
+#include "protocol/MsgCodes.h"
 #include "NP_Client.pb.h"
 #include "deployment/Deployment.h"
 #include "devauth/PaymentNotice.h"

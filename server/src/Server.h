@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "Game.h"
-#include "Net/ExternalReader.h"
-#include "Net/ExternalWriter.h"
+#include "protocol/ExternalReader.h"
+#include "protocol/ExternalWriter.h"
 
 namespace devserver {
 

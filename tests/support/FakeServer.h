@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "Net/ExternalReader.h"
-#include "Net/ExternalWriter.h"
+#include "protocol/ExternalReader.h"
+#include "protocol/ExternalWriter.h"
 #include "Net/NetTransport.h"
 
 namespace testsupport {

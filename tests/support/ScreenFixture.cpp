@@ -1,10 +1,10 @@
 #include "ScreenFixture.h"
 
-#include "Net/MsgCodes.h"
+#include "protocol/MsgCodes.h"
 #include "Net/NetServer.h"
 #include "Singleton.h"
 #include "host/bridge/Endpoints.h"
-#include "view/NetRequest.h"
+#include "Net/NetRequest.h"
 #include "view/loading/LoadingScene.h"
 
 namespace testsupport {

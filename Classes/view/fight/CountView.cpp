@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "GameLog.h"
-#include "Net/MsgCodes.h"
+#include "protocol/MsgCodes.h"
 #include "Net/MsgHandlerManager.h"
 #include "Tools.h"
 #include "data/PlayerDataManager.h"
@@ -25,7 +25,7 @@
 #include "engine/ui/TableView.h"
 #include "uicontroll/GUITableView.h"
 #include "uicontroll/NodeCallback.h"
-#include "view/NetRequest.h"
+#include "Net/NetRequest.h"
 #include "view/Waiting.h"
 #include "view/characters/IconContainer.h"
 #include "view/fight/DropSystem.h"

@@ -1,7 +1,7 @@
 #include "view/fight/FightPrepare.h"
 
 #include "GameLog.h"
-#include "Net/MsgCodes.h"
+#include "protocol/MsgCodes.h"
 #include "Net/NetServer.h"
 #include "Tools.h"
 #include "data/PlayerDataManager.h"

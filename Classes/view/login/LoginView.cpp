@@ -16,7 +16,7 @@
 #include "uicontroll/GUIButton.h"
 #include "uicontroll/GUILabelFont.h"
 #include "uicontroll/TouchableSprite.h"
-#include "view/NetRequest.h"
+#include "Net/NetRequest.h"
 #include "view/Waiting.h"
 #include "view/loading/LoadingScene.h"
 #include "view/login/EntryCommon.h"

@@ -12,7 +12,7 @@
 #include "uicontroll/MainCardSel.h"
 #include "uicontroll/TouchableSprite.h"
 #include "uicontroll/UIEditBox.h"
-#include "view/NetRequest.h"
+#include "Net/NetRequest.h"
 #include "view/Waiting.h"
 #include "view/characters/MaskBorder.h"
 #include "view/fight/gameobject/Player.h"

@@ -1,13 +1,13 @@
 #include "view/main/ActionPurchase.h"
 
-#include "Net/MsgCodes.h"
+#include "protocol/MsgCodes.h"
 #include "TextFormat.h"
 #include "data/PlayerDataManager.h"
 #include "engine/render/Scale9Sprite.h"
 #include "res/ResConfig.h"
 #include "uicontroll/GUIButton.h"
 #include "uicontroll/GUILabelFont.h"
-#include "view/NetRequest.h"
+#include "Net/NetRequest.h"
 
 CActionPurchase::CActionPurchase() {
     init();

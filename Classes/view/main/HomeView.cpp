@@ -1,6 +1,6 @@
 #include "view/main/HomeView.h"
 
-#include "Net/MsgCodes.h"
+#include "protocol/MsgCodes.h"
 #include "Net/NetServer.h"
 #include "Tools.h"
 #include "engine/render/Scale9Sprite.h"

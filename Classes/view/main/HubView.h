@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "Net/MsgCodes.h"
+#include "protocol/MsgCodes.h"
 #include "Net/MsgHandlerManager.h"
 #include "data/PlayerDataManager.h"
 #include "engine/scene/Layer.h"

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "GameLog.h"
-#include "Net/MsgCodes.h"
+#include "protocol/MsgCodes.h"
 #include "Net/MsgHandlerManager.h"
 #include "data/PlayerDataManager.h"
 #include "engine/audio/AudioEngine.h"
@@ -12,7 +12,7 @@
 #include "guilde/GuideGate.h"
 #include "res/ResConfig.h"
 #include "uicontroll/GUIMessageBox.h"
-#include "view/NetRequest.h"
+#include "Net/NetRequest.h"
 #include "uicontroll/ResultBox.h"
 #include "view/main/HubTable.h"
 #include "view/main/LoginAward.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "Harness.h"
-#include "Net/MsgCodes.h"
+#include "protocol/MsgCodes.h"
 #include "Net/NetServer.h"
 #include "NP_Client.pb.h"
 #include "DevAccounts.h"

@@ -16,7 +16,7 @@
 
 #include "Harness.h"
 #include "NP_Client.pb.h"
-#include "Net/MsgCodes.h"
+#include "protocol/MsgCodes.h"
 #include "ProtoClient.h"
 #include "engine/scene/Director.h"
 #include "host/desktop/PaymentNotice.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Net/ExternalReader.h"
-#include "Net/ExternalWriter.h"
+#include "protocol/ExternalReader.h"
+#include "protocol/ExternalWriter.h"
 #include "QuestSample.h"
 #include "deployment/Deployment.h"
 

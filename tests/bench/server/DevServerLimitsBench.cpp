@@ -24,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-#include "Net/MsgCodes.h"
+#include "protocol/MsgCodes.h"
 #include "NP_Client.pb.h"
 #include "ProtoClient.h"
 #include "devauth/DevAuth.h"

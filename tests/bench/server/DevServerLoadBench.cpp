@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Battle.h"
-#include "Net/MsgCodes.h"
+#include "protocol/MsgCodes.h"
 #include "NP_Client.pb.h"
 #include "ProtoClient.h"
 #include "Tables.h"

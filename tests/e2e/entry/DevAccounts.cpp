@@ -1,6 +1,6 @@
 #include "DevAccounts.h"
 
-#include "Net/MsgCodes.h"
+#include "protocol/MsgCodes.h"
 #include "host/desktop/PaymentNotice.h"
 
 namespace e2e {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "Harness.h"
-#include "Net/MsgCodes.h"
+#include "protocol/MsgCodes.h"
 #include "Net/NetServer.h"
 #include "NP_Client.pb.h"
 #include "DevAccounts.h"

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "NP_Client.pb.h"
-#include "Net/MsgCodes.h"
+#include "protocol/MsgCodes.h"
 #include "ProtoClient.h"
 #include "host/desktop/PaymentNotice.h"
 

@@ -12,7 +12,7 @@
 #include "FightE2E.h"
 #include "Harness.h"
 #include "NP_Client.pb.h"
-#include "Net/MsgCodes.h"
+#include "protocol/MsgCodes.h"
 #include "ProtoClient.h"
 #include "data/PlayerDataManager.h"
 #include "data/PublicDataManager.h"

@@ -13,7 +13,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "Net/MsgCodes.h"
+#include "protocol/MsgCodes.h"
 #include "NP_Client.pb.h"
 #include "ProtoClient.h"
 #include "devauth/DevAuth.h"

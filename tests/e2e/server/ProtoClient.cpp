@@ -14,7 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "Net/MsgCodes.h"
+#include "protocol/MsgCodes.h"
 #include "NP_Client.pb.h"
 #include "deployment/Deployment.h"
 

@@ -13,8 +13,8 @@
 
 #include <google/protobuf/message_lite.h>
 
-#include "Net/ExternalReader.h"
-#include "Net/ExternalWriter.h"
+#include "protocol/ExternalReader.h"
+#include "protocol/ExternalWriter.h"
 
 namespace e2e {
 

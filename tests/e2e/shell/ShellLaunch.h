@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "GameApp.h"
+#include "app/GameApp.h"
 #include "GameLog.h"
 #include "data/PublicDataManager.h"
 #include "engine/backend/sdl/SdlRenderer.h"  // before Backend.h, which holds one in a unique_ptr

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "FuzzInput.h"
-#include "Net/ExternalReader.h"
-#include "Net/ExternalWriter.h"
-#include "Net/FrameLog.h"
+#include "protocol/ExternalReader.h"
+#include "protocol/ExternalWriter.h"
+#include "protocol/FrameLog.h"
 #include "deployment/Deployment.h"
 
 namespace {

@@ -12,10 +12,10 @@
 
 #include "NP_Client.pb.h"
 #include "NP_Common.pb.h"
-#include "Net/ExternalReader.h"
-#include "Net/ExternalWriter.h"
-#include "Net/FrameLog.h"
-#include "Net/MsgCodes.h"
+#include "protocol/ExternalReader.h"
+#include "protocol/ExternalWriter.h"
+#include "protocol/FrameLog.h"
+#include "protocol/MsgCodes.h"
 #include "deployment/Deployment.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "../../unit/net/MessageFill.h"
 #include "NP_Client.pb.h"
-#include "Net/MsgCodes.h"
+#include "protocol/MsgCodes.h"
 
 namespace {
 void writeFile(const std::string& path, const std::string& bytes) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Net/MsgCodes.h"
+#include "protocol/MsgCodes.h"
 #include "Net/NetHooks.h"
 #include "Net/NetServer.h"
 #include "NP_Client.pb.h"

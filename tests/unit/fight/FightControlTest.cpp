@@ -11,7 +11,7 @@
 #include "uicontroll/GUIMessageBox.h"
 #include "uicontroll/TouchableSprite.h"
 #include "res/ResConfig.h"
-#include "view/NetRequest.h"
+#include "Net/NetRequest.h"
 #include "view/fight/CountView.h"
 #include "view/fight/FightUI.h"
 #include "view/fight/MapControl.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "BattleBuilder.h"
-#include "Net/MsgCodes.h"
+#include "protocol/MsgCodes.h"
 #include "Net/NetServer.h"
 #include "ScreenFixture.h"
 #include "data/PlayerDataManager.h"

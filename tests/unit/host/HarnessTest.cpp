@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "GameApp.h"
+#include "app/GameApp.h"
 #include "Harness.h"
 #include "engine/backend/Backend.h"
 #include "engine/backend/sdl/SdlRenderer.h"

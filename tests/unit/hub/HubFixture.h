@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "NP_Client.pb.h"
-#include "Net/MsgCodes.h"
+#include "protocol/MsgCodes.h"
 #include "Net/NetServer.h"
 #include "SceneQuery.h"
 #include "Messages.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "Net/MsgCodes.h"
+#include "protocol/MsgCodes.h"
 #include "Net/NetServer.h"
 #include "ScreenFixture.h"
 #include "engine/scene/Director.h"

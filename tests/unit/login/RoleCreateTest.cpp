@@ -10,7 +10,7 @@
 #include "uicontroll/MainCardSel.h"
 #include "uicontroll/TouchableSprite.h"
 #include "uicontroll/UIEditBox.h"
-#include "view/NetRequest.h"
+#include "Net/NetRequest.h"
 #include "view/Waiting.h"
 #include "view/login/LevelPointShow.h"
 #include "view/login/RoleIntroNode.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "Net/ExternalReader.h"
-#include "Net/ExternalWriter.h"
-#include "Net/FrameLog.h"
+#include "protocol/ExternalReader.h"
+#include "protocol/ExternalWriter.h"
+#include "protocol/FrameLog.h"
 #include "deployment/Deployment.h"
 
 namespace nettest {

@@ -10,7 +10,7 @@
 
 #include "FrameTestSupport.h"
 #include "NP_Client.pb.h"
-#include "Net/FrameCodec.h"
+#include "protocol/FrameCodec.h"
 
 using nettest::AssertCapture;
 using nettest::frameBytes;

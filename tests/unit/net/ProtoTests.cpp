@@ -17,7 +17,7 @@
 #include "MessageFill.h"
 #include "NP_Client.pb.h"
 #include "NP_Common.pb.h"
-#include "Net/MsgCodes.h"
+#include "protocol/MsgCodes.h"
 
 using google::protobuf::Descriptor;
 using google::protobuf::FieldDescriptor;

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Net/MsgCodes.h"
+#include "protocol/MsgCodes.h"
 #include "Net/MsgHandlerManager.h"
 #include "Net/NetServer.h"
 #include "NP_Client.pb.h"
@@ -11,7 +11,7 @@
 #include "Singleton.h"
 #include "engine/base/Ref.h"
 #include "uicontroll/GUIMessageBox.h"
-#include "view/NetRequest.h"
+#include "Net/NetRequest.h"
 #include "view/Waiting.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Game.h"
-#include "Net/MsgCodes.h"
+#include "protocol/MsgCodes.h"
 #include "NP_Client.pb.h"
 #include "TempDir.h"
 

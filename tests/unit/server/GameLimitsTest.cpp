@@ -2,7 +2,7 @@
 
 #include "GameFixture.h"
 #include "GameInternal.h"
-#include "Net/ExternalReader.h"
+#include "protocol/ExternalReader.h"
 #include "Rules.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "Net/ExternalWriter.h"
+#include "protocol/ExternalWriter.h"
 #include "Server.h"
 #include "deployment/Deployment.h"
 

@@ -9,7 +9,7 @@
 #include <chrono>
 #include <thread>
 
-#include "GameHooks.h"
+#include "app/GameHooks.h"
 #include "Net/MessageDispatch.h"
 #include "Net/NetHooks.h"
 #include "Net/NetServer.h"

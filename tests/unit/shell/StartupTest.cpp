@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "GameApp.h"
+#include "app/GameApp.h"
 #include "ShellFixture.h"
 #include "host/bridge/NativeEntry.h"
 

@@ -1,7 +1,7 @@
 #include "view/fight/fightSystem/FightControl.h"
 
 #include "GameLog.h"
-#include "Net/MsgCodes.h"
+#include "protocol/MsgCodes.h"
 #include "Net/MsgHandlerManager.h"
 #include "data/PlayerDataManager.h"
 #include "data/PublicDataManager.h"
@@ -10,7 +10,7 @@
 #include "res/ResConfig.h"
 #include "uicontroll/GUIMessageBox.h"
 #include "uicontroll/NodeCallback.h"
-#include "view/NetRequest.h"
+#include "Net/NetRequest.h"
 #include "view/fight/CountView.h"
 #include "view/fight/DropSystem.h"
 #include "view/fight/FightUI.h"

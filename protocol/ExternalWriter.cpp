@@ -1,11 +1,11 @@
-#include "Net/ExternalWriter.h"
+#include "protocol/ExternalWriter.h"
 
 #include <cstring>
 
 #include <google/protobuf/message_lite.h>
 
-#include "Net/FrameCodec.h"
-#include "Net/FrameLog.h"
+#include "protocol/FrameCodec.h"
+#include "protocol/FrameLog.h"
 
 void CExternalWriter::Init(std::uint32_t key, std::uint32_t /*ignored*/, std::uint32_t serial) {
     m_key = key;

@@ -25,6 +25,9 @@ class MessageLite;
 
 class CNetRequest {
 public:
+    // What every request of the game waits for at most, in seconds.
+    static constexpr float kRequestTimeout = 120.f;
+
     static void send(std::int32_t code, std::int32_t replyCode);
     static void send(std::int32_t code, const google::protobuf::MessageLite& body, std::int32_t replyCode);
 

@@ -1,4 +1,4 @@
-#include "Net/FrameLog.h"
+#include "protocol/FrameLog.h"
 
 #include <atomic>
 #include <cstdio>

@@ -1,10 +1,10 @@
-#include "Net/ExternalReader.h"
+#include "protocol/ExternalReader.h"
 
 #include <google/protobuf/io/coded_stream.h>
 #include <google/protobuf/message_lite.h>
 
-#include "Net/FrameCodec.h"
-#include "Net/FrameLog.h"
+#include "protocol/FrameCodec.h"
+#include "protocol/FrameLog.h"
 
 namespace {
 const char kSourceName[] = "Classes/Net/ExternalReader";

@@ -1,4 +1,4 @@
-#include "GameApp.h"
+#include "app/GameApp.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 
 #include <google/protobuf/stubs/common.h>
 
-#include "GameHooks.h"
+#include "app/GameHooks.h"
 #include "GameLog.h"
 #include "Tools.h"
 #include "VersionFile.h"

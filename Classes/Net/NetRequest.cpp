@@ -1,10 +1,10 @@
-#include "view/NetRequest.h"
+#include "Net/NetRequest.h"
 
 #include <vector>
 
 #include "Net/NetServer.h"
 #include "engine/platform/MainThread.h"
-#include "view/Waiting.h"
+#include "Net/NetHooks.h"
 
 namespace {
 // Answer codes awaited, one entry per request sent (main thread only).
@@ -15,9 +15,9 @@ std::vector<std::int32_t>& pending() {
 
 void beginWait(std::int32_t replyCode) {
     // The indicator was hidden meanwhile (time-out, a screen's own hide): what was awaited is forgotten.
-    if (CWaiting::m_this == nullptr || !CWaiting::m_this->isShown()) pending().clear();
+    if (!nethooks::isWaitingShown()) pending().clear();
     pending().push_back(replyCode);
-    CWaiting::getHinstance()->show(CWaiting::kRequestTimeout);
+    nethooks::showWaiting(CNetRequest::kRequestTimeout);
 }
 }  // namespace
 
@@ -46,7 +46,7 @@ void CNetRequest::onFrameHandled(std::int32_t code) {
     for (auto it = codes.begin(); it != codes.end(); ++it) {
         if (*it != code) continue;
         codes.erase(it);
-        if (codes.empty() && CWaiting::m_this != nullptr) CWaiting::m_this->hide();
+        if (codes.empty()) nethooks::hideWaiting();
         return;
     }
 }
