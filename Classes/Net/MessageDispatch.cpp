@@ -39,7 +39,9 @@ void CMessageDispatch::setConnectCall(engine::CallFunc* callback) {
 }
 
 void CMessageDispatch::update(float /*dt*/) {
-    if (!NetServer::dispatchPass()) stop();
+    const bool connected = NetServer::dispatchPass();
+    nethooks::dispatchPassDone();
+    if (!connected) stop();
 }
 
 void CMessageDispatch::onConnectOk(float /*dt*/) {

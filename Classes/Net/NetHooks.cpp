@@ -32,6 +32,9 @@ void showConnectionLostBox(ENetMessageBox kind) {
 void showWaiting(float timeout) {
     if (netHooks().showWaiting) netHooks().showWaiting(timeout);
 }
+void dispatchPassDone() {
+    if (netHooks().dispatchPassDone) netHooks().dispatchPassDone();
+}
 bool isWaitingShown() { return netHooks().isWaitingShown ? netHooks().isWaitingShown() : false; }
 void hideWaiting() {
     if (netHooks().hideWaiting) netHooks().hideWaiting();

@@ -30,6 +30,8 @@ struct NetHooks {
     // After the handler of a received frame returned (the request helper hides the busy indicator
     // here). Default: nothing.
     std::function<void(std::int32_t code)> frameHandled;
+    // After every dispatch pass (the player data announces its changes here). Default: nothing.
+    std::function<void()> dispatchPassDone;
 };
 
 // The process-wide slots (main thread only).
@@ -47,4 +49,5 @@ bool isDisconnectExpected();
 void destroyGuideController();
 void logOff();
 void frameHandled(std::int32_t code);
+void dispatchPassDone();
 }  // namespace nethooks

@@ -66,4 +66,7 @@ void installGameHooks() {
     hooks.isWaitingShown = [] { return CWaiting::m_this != nullptr && CWaiting::m_this->isShown(); };
     hooks.isDisconnectExpected = [] { return CPublicDataManager::getHinstance()->isExpectedDisconnect(); };
     hooks.frameHandled = &CNetRequest::onFrameHandled;
+    hooks.dispatchPassDone = [] {
+        if (CPlayerDataManager::m_this != nullptr) CPlayerDataManager::m_this->announceChanges();
+    };
 }

@@ -13,6 +13,7 @@
 #include "data/PublicDataManager.h"
 #include "res/ResConfig.h"
 #include "Net/NetRequest.h"
+#include "engine/platform/MainThread.h"
 
 using namespace net_protocol;
 
@@ -160,9 +161,28 @@ void CPlayerDataManager::removeChangeListener(int id) {
 void CPlayerDataManager::markChanged(EPlayerDataPart part) {
     if (part == EPlayerDataPart::kCount) return;
     ++m_revisions[static_cast<int>(part)];
-    // A copy: a listener may add or remove listeners.
-    const std::vector<Listener> listeners = m_listeners;
-    for (const Listener& l : listeners) l.fn(part);
+    m_pendingParts |= 1u << static_cast<unsigned>(part);
+    // Announced once after the dispatch pass (the dispatcher's pass-done hook); a change made outside a
+    // pass is announced at the start of the next frame.
+    if (m_flushPosted) return;
+    m_flushPosted = true;
+    engine::postToMainThread([] {
+        if (CPlayerDataManager::m_this != nullptr) CPlayerDataManager::m_this->announceChanges();
+    });
+}
+
+void CPlayerDataManager::announceChanges() {
+    m_flushPosted = false;
+    while (m_pendingParts != 0) {
+        const unsigned pending = m_pendingParts;
+        m_pendingParts = 0;
+        for (int i = 0; i < static_cast<int>(EPlayerDataPart::kCount); ++i) {
+            if ((pending & (1u << i)) == 0) continue;
+            // A copy: a listener may add or remove listeners.
+            const std::vector<Listener> listeners = m_listeners;
+            for (const Listener& l : listeners) l.fn(static_cast<EPlayerDataPart>(i));
+        }
+    }
 }
 
 void CPlayerDataManager::setItemChangCall(engine::CallFunc* callback) {

@@ -139,11 +139,14 @@ public:
     void clearCurrentPlayerData();
 
     // ---- What changed. Views compare a part's revision with the one they drew, or listen: a listener runs
-    // right after the handler updated the data, with the part that changed. Main thread.
+    // once per changed part after the dispatch pass that changed it (so a purchase that changes gold, gems
+    // and points in three messages redraws the header once). Main thread.
     unsigned getRevision(EPlayerDataPart part) const { return m_revisions[static_cast<int>(part)]; }
     int addChangeListener(std::function<void(EPlayerDataPart)> listener);
     void removeChangeListener(int id);
     void markChanged(EPlayerDataPart part);
+    // Runs the listeners of every part marked since the last announcement (the dispatcher's pass-done hook).
+    void announceChanges();
 
     // ---- Read access (views read through these; the fields below become private).
     const net_protocol::P2CRoleProfile& getRoleProfile() const { return m_roleProfile; }
@@ -207,5 +210,7 @@ private:
         std::function<void(EPlayerDataPart)> fn;
     };
     std::vector<Listener> m_listeners;
+    unsigned m_pendingParts = 0;  // bit per EPlayerDataPart
+    bool m_flushPosted = false;
     int m_nextListenerId = 1;
 };

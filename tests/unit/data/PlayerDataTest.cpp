@@ -279,7 +279,7 @@ TEST_F(PlayerDataTest, BaseDataFillsTheActionPointsAndAppliesEachResource) {
     EXPECT_TRUE(client().logContains("update my gold,count->900"));
 }
 
-TEST_F(PlayerDataTest, AResourceUpdateWithGoldAndGemsRefreshesTheHeadTwiceAndReplacesBoth) {
+TEST_F(PlayerDataTest, AResourceUpdateWithGoldAndGemsRefreshesTheHeadOnceAndReplacesBoth) {
     data->m_gold = 5;
     data->m_gems = 6;
     int heads = 0;
@@ -296,7 +296,8 @@ TEST_F(PlayerDataTest, AResourceUpdateWithGoldAndGemsRefreshesTheHeadTwiceAndRep
     data->removeChangeListener(id);
     EXPECT_EQ(data->m_gold, 100);
     EXPECT_EQ(data->m_gems, 7);
-    EXPECT_EQ(heads, 2);
+    // Two changes of the head in one dispatch pass: two revisions, one announcement.
+    EXPECT_EQ(heads, 1);
     EXPECT_EQ(data->getRevision(EPlayerDataPart::kHead), before + 2);
 
     // The wire's value is unsigned 32-bit, the field signed: a larger value saturates.
@@ -304,6 +305,20 @@ TEST_F(PlayerDataTest, AResourceUpdateWithGoldAndGemsRefreshesTheHeadTwiceAndRep
     update.mutable_res()->DeleteSubrange(1, 1);
     deliver(kMsgG2CUpdateRes, update);
     EXPECT_EQ(data->m_gold, INT32_MAX);
+}
+
+TEST_F(PlayerDataTest, AChangeOutsideADispatchPassIsAnnouncedOnceAtTheNextFrame) {
+    std::vector<EPlayerDataPart> seen;
+    const int id = data->addChangeListener([&](EPlayerDataPart p) { seen.push_back(p); });
+    data->markChanged(EPlayerDataPart::kItems);
+    data->markChanged(EPlayerDataPart::kItems);
+    data->markChanged(EPlayerDataPart::kTeam);
+    EXPECT_TRUE(seen.empty());
+    client().step(1);
+    EXPECT_EQ(seen, (std::vector<EPlayerDataPart>{EPlayerDataPart::kItems, EPlayerDataPart::kTeam}));
+    client().step(1);
+    EXPECT_EQ(seen.size(), 2u);
+    data->removeChangeListener(id);
 }
 
 TEST_F(PlayerDataTest, ActionPointUpdateReplacesPointsBuffAndPurchases) {
