@@ -458,6 +458,16 @@ void CPlayerDataManager::_onRecvPlayerTaskInfo(G2CGetQuest& msg) {
     if (hooks().resumeQuest) hooks().resumeQuest(msg);
 }
 
+void CPlayerDataManager::setRoleProfile(const P2CRoleProfile& profile) {
+    m_roleProfile.CopyFrom(profile);
+    markChanged(EPlayerDataPart::kHead);
+}
+
+void CPlayerDataManager::replaceTeam(const int (&ids)[kTeamSize]) {
+    std::copy(std::begin(ids), std::end(ids), m_team);
+    markChanged(EPlayerDataPart::kTeam);
+}
+
 void CPlayerDataManager::setTaskState(const G2CGetQuest& quest) {
     m_taskState = quest;
     m_hasTaskState = true;

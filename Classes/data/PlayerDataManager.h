@@ -167,8 +167,21 @@ public:
     const std::vector<net_protocol::Item>& getItems() const { return m_items; }
     const std::vector<net_protocol::Equip>& getEquipList() const { return m_equips; }
     const net_protocol::G2CGetQuest& getQuestState() const { return m_taskState; }
+    // The character id in team slot 0 to 4; -1 for an empty slot or a slot outside the team.
+    int getTeamSlot(int slot) const { return slot >= 0 && slot < kTeamSize ? m_team[slot] : kEmptySlot; }
 
-    // ---- The data (public: views read several fields directly and a few write them).
+    // ---- The writes other screens make (each is announced).
+    // The login and role creation store the chosen role's profile.
+    void setRoleProfile(const net_protocol::P2CRoleProfile& profile);
+    // The battle replay puts the recorded fighters into the team's slots.
+    void replaceTeam(const int (&ids)[kTeamSize]);
+
+private:
+    // Tests set up player states through their own accessor (tests/support/PlayerDataAccess.h).
+    friend struct PlayerDataTestAccess;
+
+    // ---- The data, by area: the entry (profile, base data, resources), the roster and team, the inventory,
+    // progress (quest, guide).
     net_protocol::P2CRoleProfile m_roleProfile;  // copied in by the login and role-creation views
     net_protocol::G2CInitData m_baseData;        // level and exp follow the team leader
     std::int16_t m_deckSize = 0;                 // character capacity
@@ -188,6 +201,7 @@ public:
     int m_team[kTeamSize] = {kEmptySlot, kEmptySlot, kEmptySlot, kEmptySlot, kEmptySlot};
     net_protocol::G2CGetQuest m_taskState;
 
+public:
     // A server capacity or count as the 16-bit field holds it: clamped, never wrapped.
     static std::int16_t clampTo16(std::int64_t value);
     // Writes ids into the five slots from slot 0; slots without an id become -1, ids past the fifth are

@@ -107,7 +107,8 @@ void EquipItemCell::updateShow(int kind, const sRoleInfo* role, const net_protoc
     setRow(2, "gongji", std::to_string(character->atk() + character->atk_change()));
     setRow(3, "fangyu", std::to_string(character->def() + character->def_change()));
     const bool ownHero = resconfig::toInt(role->Character_ID.c_str()) <= kLastOwnRoleId;
-    setName(ownHero ? CPlayerDataManager::getHinstance()->m_roleProfile.name() : role->Character_Name_Name);
+    setName(ownHero ? CPlayerDataManager::getHinstance()->getRoleProfile().name()
+                    : role->Character_Name_Name);
     setImage(role->Character_Icon1);
 }
 

@@ -150,7 +150,7 @@ void CItemSelectListView::fillList() {
 void CItemSelectListView::onEnter() {
     Dialog::onEnter();
     const engine::Size win = engine::Director::getInstance()->getWinSize();
-    m_table->setDragEnable(CGuideGate::isTutorialOver(CPlayerDataManager::getHinstance()->m_guideStep));
+    m_table->setDragEnable(CGuideGate::isTutorialOver(CPlayerDataManager::getHinstance()->getGuideStep()));
     m_unselectButton->setVisible(m_canUnselect);
     if (m_canUnselect) {
         m_unselectButton->setPositionX(win.width * 0.6f);

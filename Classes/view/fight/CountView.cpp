@@ -503,7 +503,7 @@ void CExpNodeItem::updateByRoleInfo(const CharSummary& summary) {
     }
     if (role != nullptr) {
         const bool hero = resconfig::toInt(role->Character_ID.c_str()) <= 5;
-        setName(hero ? data->m_roleProfile.name() : role->Character_Name_Name);
+        setName(hero ? data->getRoleProfile().name() : role->Character_Name_Name);
         setIcon(role->Character_Icon1);
     }
     setLevel(summary.level());

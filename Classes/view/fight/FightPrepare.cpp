@@ -239,7 +239,8 @@ void CFightPrepare::touchCellAtIndex(int index) {
 bool CFightPrepare::_isCanUseItem(int templateId, int slot) {
     const sItemConfigInfo* info = CItemConfig::getHinstance()->getItemInfoByTemplateId(templateId);
     if (info == nullptr) return false;
-    if (CPlayerDataManager::getHinstance()->m_baseData.level() < resconfig::toInt(info->levelLimit.c_str())) {
+    if (CPlayerDataManager::getHinstance()->getBaseData().level() <
+        resconfig::toInt(info->levelLimit.c_str())) {
         messageBox("jinhuajieguo10");
         return false;
     }

@@ -1,5 +1,8 @@
 #include "view/fight/FightReplay.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <fstream>
 #include <iterator>
 
@@ -61,10 +64,12 @@ void CFightReplay::play(const G2CQuest& answer) {
     g_over = false;
     // The team is the answer's own fighters, so that the scene shows them in their slots.
     CPlayerDataManager* data = CPlayerDataManager::getHinstance();
-    for (int& slot : data->m_team) slot = CPlayerDataManager::kEmptySlot;
+    int team[CPlayerDataManager::kTeamSize];
+    std::fill(std::begin(team), std::end(team), CPlayerDataManager::kEmptySlot);
     for (const G2CBattleCharData& c : answer.char_())
         if (c.myself() && c.pos() >= 0 && c.pos() < CPlayerDataManager::kTeamSize)
-            data->m_team[c.pos()] = c.has_char_id() ? c.char_id() : c.pos() + 1;
+            team[c.pos()] = c.has_char_id() ? c.char_id() : c.pos() + 1;
+    data->replaceTeam(team);
     const int battle = answer.has_battle() ? answer.battle().battle_id() : 0;
     G2CGetQuest quest = data->getTaskState();
     quest.set_current_quest_id(answer.has_battle() ? answer.battle().quest_id() : 0);

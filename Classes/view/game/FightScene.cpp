@@ -445,7 +445,7 @@ void CFightScene::_onMoveMapEnd(engine::Node*) {
 }
 
 void CFightScene::_onAddSpeed(engine::Node*) {
-    if (CPlayerDataManager::getHinstance()->m_baseData.level() <= 9) {
+    if (CPlayerDataManager::getHinstance()->getBaseData().level() <= 9) {
         CJavaHelper::showAlert((*CStringConfig::getHinstance())["jiasutishi"]);
         return;
     }

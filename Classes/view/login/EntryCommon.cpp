@@ -70,7 +70,7 @@ bool isValidUtf8(const std::string& text) {
 
 void enterGameAs(const net_protocol::P2CRoleProfile& role) {
     CPlayerDataManager* player = CPlayerDataManager::getHinstance();
-    player->m_roleProfile.CopyFrom(role);
+    player->setRoleProfile(role);
     player->requestEnterGame(role.role_id());
 }
 

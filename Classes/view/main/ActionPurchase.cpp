@@ -53,7 +53,7 @@ void CActionPurchase::setInfo(int gems, int points) {
 
 void CActionPurchase::onEnter() {
     Dialog::onEnter();
-    setInfo(kCostGems, kFullPoints - CPlayerDataManager::getHinstance()->m_actionPoint);
+    setInfo(kCostGems, kFullPoints - CPlayerDataManager::getHinstance()->getActionPoint());
 }
 
 void CActionPurchase::_onButton(engine::Node* button) {

@@ -98,8 +98,8 @@ void CMainScene::onEnter() {
     engine::AudioEngine::getInstance()->playBackgroundMusic(kMusic, true);
 
     const CPlayerDataManager* data = CPlayerDataManager::getHinstance();
-    const bool questRunning = data->m_taskState.current_quest_id() != 0;
-    if (!CGuideGate::isTutorialOver(data->m_guideStep) && !questRunning) {
+    const bool questRunning = data->getQuestState().current_quest_id() != 0;
+    if (!CGuideGate::isTutorialOver(data->getGuideStep()) && !questRunning) {
         CGuideGate::startRun();
         m_navBar->setDragEnable(false);
         return;

@@ -105,16 +105,16 @@ std::string CPlayerHeadInfo::portraitPicture(int roleType) {
 
 void CPlayerHeadInfo::updateShow() {
     const CPlayerDataManager* data = CPlayerDataManager::getHinstance();
-    const int level = data->m_baseData.level();
+    const int level = data->getBaseData().level();
     m_level->updateData(level);
     const sExpInfo* exp = CExpConfig::getHinstance()->getExpByLevel(level);
     const double needed = exp == nullptr ? 0.0 : resconfig::toFloat(exp->ExpNext.c_str());
-    m_expBar->setPercentage(percentOf(data->m_baseData.exp(), needed));
+    m_expBar->setPercentage(percentOf(data->getBaseData().exp(), needed));
 
-    if (data->m_roleProfile.has_name()) m_name->updateData(data->m_roleProfile.name());
-    m_portrait->setNormalSprite(portraitPicture(static_cast<int>(data->m_roleProfile.type())));
-    m_gold->updateData(std::to_string(data->m_gold));
-    m_gems->updateData(std::to_string(data->m_gems));
-    m_actionBar->setPercentage(percentOf(data->m_actionPoint, data->m_actionPointMax));
-    m_actionText->updateData(actionPointText(data->m_actionPoint, data->m_actionPointBuff));
+    if (data->getRoleProfile().has_name()) m_name->updateData(data->getRoleProfile().name());
+    m_portrait->setNormalSprite(portraitPicture(static_cast<int>(data->getRoleProfile().type())));
+    m_gold->updateData(std::to_string(data->getGold()));
+    m_gems->updateData(std::to_string(data->getGems()));
+    m_actionBar->setPercentage(percentOf(data->getActionPoint(), data->getActionPointMax()));
+    m_actionText->updateData(actionPointText(data->getActionPoint(), data->getActionPointBuff()));
 }

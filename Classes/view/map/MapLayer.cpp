@@ -186,7 +186,7 @@ void MapLayer::setDragEnable(bool enabled) { m_scroll->setDragEnabled(enabled); 
 bool MapLayer::isDragEnabled() const { return m_scroll->isDragEnabled(); }
 
 void MapLayer::setUpdatePlayerIcon() {
-    const int roleType = static_cast<int>(CPlayerDataManager::getHinstance()->m_roleProfile.type());
+    const int roleType = static_cast<int>(CPlayerDataManager::getHinstance()->getRoleProfile().type());
     m_playerIcon->setNormalSprite(CPlayerHeadInfo::portraitPicture(roleType));
 }
 

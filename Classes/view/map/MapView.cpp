@@ -27,7 +27,7 @@
 namespace {
 constexpr const char* kPointPicture = "jinseanniu.png";
 
-int questReached() { return CPlayerDataManager::getHinstance()->m_taskState.quest_id(); }
+int questReached() { return CPlayerDataManager::getHinstance()->getQuestState().quest_id(); }
 
 void showNavBar(bool visible) {
     if (CNavBar::m_this != nullptr) CNavBar::m_this->setVisible(visible);
@@ -107,7 +107,7 @@ void CMapView::onEnter() {
     const engine::Vec2 icon = m_worldMap->getPlayerPosition();
     m_worldMap->setMapOffset(static_cast<int>(-(icon.x - win.width / 2)),
                              static_cast<int>(-(icon.y - win.height / 2)));
-    m_worldMap->setDragEnable(CGuideGate::isTutorialOver(CPlayerDataManager::getHinstance()->m_guideStep));
+    m_worldMap->setDragEnable(CGuideGate::isTutorialOver(CPlayerDataManager::getHinstance()->getGuideStep()));
 }
 
 void CMapView::onEnterTransitionDidFinish() {
@@ -186,10 +186,10 @@ CMapView::TaskCheck CMapView::checkTask(const sTaskInfo& task) {
     const CPlayerDataManager* data = CPlayerDataManager::getHinstance();
     const int cost = parseActionCost(task.needAction);
     if (cost < 0) return TaskCheck::kBadCost;
-    if (static_cast<long long>(data->m_actionPoint) + data->m_actionPointBuff < cost)
+    if (static_cast<long long>(data->getActionPoint()) + data->getActionPointBuff() < cost)
         return TaskCheck::kNoActionPoints;
-    if (data->m_team[0] > kLastLeaderId) return TaskCheck::kBadLeader;
-    if (data->m_team[CPlayerDataManager::kTeamSize - 1] <= 0) return TaskCheck::kTeamIncomplete;
+    if (data->getTeamSlot(0) > kLastLeaderId) return TaskCheck::kBadLeader;
+    if (data->getTeamSlot(CPlayerDataManager::kTeamSize - 1) <= 0) return TaskCheck::kTeamIncomplete;
     return TaskCheck::kOpen;
 }
 
@@ -219,7 +219,8 @@ void CMapView::onTaskListItemTouched(engine::Node* taskNode) {
     }
     openFightPrepare(*task);
     CGuideGate::finishStepIf(21, taskNode);
-    if (!CGuideGate::isTutorialOver(CPlayerDataManager::getHinstance()->m_guideStep)) _onReturnBtn(nullptr);
+    if (!CGuideGate::isTutorialOver(CPlayerDataManager::getHinstance()->getGuideStep()))
+        _onReturnBtn(nullptr);
 }
 
 void CMapView::openFightPrepare(const sTaskInfo& task) {

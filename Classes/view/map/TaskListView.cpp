@@ -187,7 +187,7 @@ void CTaskListView::setItemTouchCallback(engine::CallFuncN* callback) {
 void CTaskListView::setTouchPriority(int priority) { engine::Layer::setTouchPriority(priority); }
 
 void CTaskListView::loadTask(const std::vector<int>& taskIds) {
-    const int reached = CPlayerDataManager::getHinstance()->m_taskState.quest_id();
+    const int reached = CPlayerDataManager::getHinstance()->getQuestState().quest_id();
     m_taskIds.clear();
     for (int id : taskIds)
         if (id <= reached) m_taskIds.push_back(id);
@@ -196,7 +196,7 @@ void CTaskListView::loadTask(const std::vector<int>& taskIds) {
 
 void CTaskListView::onEnter() {
     Dialog::onEnter();
-    m_table->setDragEnable(CGuideGate::isTutorialOver(CPlayerDataManager::getHinstance()->m_guideStep));
+    m_table->setDragEnable(CGuideGate::isTutorialOver(CPlayerDataManager::getHinstance()->getGuideStep()));
 }
 
 void CTaskListView::_onTaskCellUpdate(engine::Node*) {
@@ -216,7 +216,7 @@ void CTaskListView::_onTaskCellUpdate(engine::Node*) {
         item->setTaskId(0);
         return;
     }
-    const net_protocol::G2CGetQuest quest = CPlayerDataManager::getHinstance()->m_taskState;
+    const net_protocol::G2CGetQuest quest = CPlayerDataManager::getHinstance()->getQuestState();
     const int runs = resconfig::toInt(task->turn.c_str());
     item->setTaskId(task->Quest_ID);
     item->setName(task->taskName);

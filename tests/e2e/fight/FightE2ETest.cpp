@@ -3,6 +3,7 @@
 // lost battle; leaving mid-battle and between waves and resuming after a new login; the speed switch.
 
 #include <gtest/gtest.h>
+#include "PlayerDataAccess.h"
 
 #include <cstdlib>
 #include <memory>
@@ -152,7 +153,7 @@ TEST_F(FightE2E, TheFirstQuestIsFoughtThroughThreeWavesToTheSummaryAndTheNextQue
     game->step(30);
     shot("4-victory");
 
-    const int goldBefore = CPlayerDataManager::getHinstance()->m_gold;
+    const int goldBefore = PlayerDataTestAccess::gold(CPlayerDataManager::getHinstance());
     ASSERT_TRUE(wait([] { return runningAs<CCountScene>() != nullptr; }));
     ASSERT_TRUE(wait([] { return CItemCountView::getHinstance()->getOkButton()->isEnable() && !busy(); }));
     game->step(90);
@@ -163,9 +164,11 @@ TEST_F(FightE2E, TheFirstQuestIsFoughtThroughThreeWavesToTheSummaryAndTheNextQue
     ASSERT_EQ(std::sscanf(goldRow.c_str(), "%d + %d", &gold, &goldExtra), 2) << goldRow;
     EXPECT_GT(gold, 0);
     EXPECT_TRUE(wait([&] {
-        return CPlayerDataManager::getHinstance()->m_gold == goldBefore + gold + goldExtra;
+        return PlayerDataTestAccess::gold(CPlayerDataManager::getHinstance()) ==
+               goldBefore + gold + goldExtra;
     })) << "gold "
-        << CPlayerDataManager::getHinstance()->m_gold << " before " << goldBefore << " row " << goldRow;
+        << PlayerDataTestAccess::gold(CPlayerDataManager::getHinstance()) << " before " << goldBefore
+        << " row " << goldRow;
 
     ASSERT_TRUE(game->tap(CItemCountView::getHinstance()->getOkButton()));
     game->tap(CItemCountView::getHinstance()->getOkButton());

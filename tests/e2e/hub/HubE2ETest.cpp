@@ -3,6 +3,7 @@
 // from the world map to a city, a point and its tasks, with the checks before a quest.
 
 #include <gtest/gtest.h>
+#include "PlayerDataAccess.h"
 
 #include <memory>
 #include <string>
@@ -207,7 +208,7 @@ TEST_F(HubE2E, TooFewActionPointsOpenThePurchaseWhichRefillsThem) {
     }
     startGame();
     claimBonus();
-    const int before = CPlayerDataManager::getHinstance()->m_actionPoint;
+    const int before = PlayerDataTestAccess::actionPoint(CPlayerDataManager::getHinstance());
     ASSERT_LT(before, 5);
     openWorldMap();
     shot("1-world-map");
@@ -221,7 +222,8 @@ TEST_F(HubE2E, TooFewActionPointsOpenThePurchaseWhichRefillsThem) {
     game->step(10);
     shot("3-bought");
     EXPECT_EQ(boxTitles(), std::vector<std::string>{text("apBuyResult0")});
-    EXPECT_TRUE(wait([] { return CPlayerDataManager::getHinstance()->m_actionPoint == 120; }));
+    EXPECT_TRUE(
+        wait([] { return PlayerDataTestAccess::actionPoint(CPlayerDataManager::getHinstance()) == 120; }));
     EXPECT_EQ(CPlayerHeadInfo::getHinstance()->getActionLabel()->getString(), "120");
     EXPECT_EQ(CPlayerHeadInfo::getHinstance()->getGemLabel()->getString(), "40");
 }
@@ -269,19 +271,19 @@ TEST_F(HubE2E, TheWorldMapLeadsToATaskListAndTheTeamIsCheckedBeforeTheQuest) {
 
     // The server never lets a team get into these states: the client's copy is put there.
     CPlayerDataManager* data = CPlayerDataManager::getHinstance();
-    const int leader = data->m_team[0], fifth = data->m_team[4];
-    data->m_team[0] = 7;
+    const int leader = PlayerDataTestAccess::team(data)[0], fifth = PlayerDataTestAccess::team(data)[4];
+    PlayerDataTestAccess::team(data)[0] = 7;
     chooseFirstTask();
     EXPECT_EQ(boxTitles(), std::vector<std::string>{text("leaderposerror")});
     shot("3-leader");
     closeBoxes();
-    data->m_team[0] = leader;
-    data->m_team[4] = -1;
+    PlayerDataTestAccess::team(data)[0] = leader;
+    PlayerDataTestAccess::team(data)[4] = -1;
     reopenPoint();
     chooseFirstTask();
     EXPECT_EQ(boxTitles(), std::vector<std::string>{text("teamcounterror")});
     closeBoxes();
-    data->m_team[4] = fifth;
+    PlayerDataTestAccess::team(data)[4] = fifth;
     reopenPoint();
     chooseFirstTask();
     EXPECT_TRUE(boxTitles().empty());

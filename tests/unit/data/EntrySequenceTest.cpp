@@ -3,6 +3,7 @@
 // what the client sent and of what it logged can be read off the frames and the log.
 
 #include <gtest/gtest.h>
+#include "PlayerDataAccess.h"
 
 #include <algorithm>
 
@@ -29,9 +30,9 @@ protected:
         PlayerDataTest::SetUp();
         if (HasFatalFailure()) return;
         server().setOnFrame([this](const testsupport::FakeServer::Frame& f) { answer(f.code); });
-        data->m_roleProfile.set_role_id(kRoleId);
-        data->m_roleProfile.set_name("Hero");
-        data->m_roleProfile.set_type(kRoleTypeAtkMale);
+        PlayerDataTestAccess::roleProfile(data).set_role_id(kRoleId);
+        PlayerDataTestAccess::roleProfile(data).set_name("Hero");
+        PlayerDataTestAccess::roleProfile(data).set_type(kRoleTypeAtkMale);
     }
 
     // The game server's answers to the entry's requests.
@@ -156,14 +157,14 @@ TEST_F(EntrySequenceTest, EachReplyTriggersTheNextRequestAndTheTeamOpensTheMainS
                       "team pos: 5 , Role id:-1",   "recv code : 6300600",     "msg.current_quest_id()==0"}));
 
     // The data the entry filled.
-    EXPECT_EQ(data->m_baseData.level(), 4);
-    EXPECT_EQ(data->m_gold, 1500);
+    EXPECT_EQ(PlayerDataTestAccess::baseData(data).level(), 4);
+    EXPECT_EQ(PlayerDataTestAccess::gold(data), 1500);
     EXPECT_EQ(data->getMyRoles().size(), 3u);
-    EXPECT_EQ(data->m_deckSize, 50);
+    EXPECT_EQ(PlayerDataTestAccess::deckSize(data), 50);
     EXPECT_EQ(data->getItemCountByTemplateId(30001), 3);
     EXPECT_EQ(data->getEquips({}).size(), 1u);
     EXPECT_EQ(data->getTeamInfo(), (std::vector<int>{1, 2, 3, -1, -1}));
-    EXPECT_EQ(data->m_guideStep, 2);
+    EXPECT_EQ(PlayerDataTestAccess::guideStep(data), 2);
     EXPECT_FALSE(data->isEnteringGame());
 
     // The main scene shows the home view.

@@ -2,6 +2,7 @@
 // 16-bit capacities, team messages outside the entry, the kick's disconnect, the table texts used as formats.
 
 #include <gtest/gtest.h>
+#include "PlayerDataAccess.h"
 
 #include <climits>
 
@@ -160,10 +161,10 @@ TEST_P(CapacityTest, SixteenBitFieldsClampInsteadOfWrapping) {
     equips.set_box_size(GetParam().wire);
     deliver(kMsgG2CGetAllEquip, equips);
 
-    EXPECT_EQ(data->m_deckSize, GetParam().stored);
-    EXPECT_EQ(data->m_remainScanCount, GetParam().stored);
-    EXPECT_EQ(data->m_itemBoxSize, GetParam().stored);
-    EXPECT_EQ(data->m_equipBoxSize, GetParam().stored);
+    EXPECT_EQ(PlayerDataTestAccess::deckSize(data), GetParam().stored);
+    EXPECT_EQ(PlayerDataTestAccess::remainScanCount(data), GetParam().stored);
+    EXPECT_EQ(PlayerDataTestAccess::itemBoxSize(data), GetParam().stored);
+    EXPECT_EQ(PlayerDataTestAccess::equipBoxSize(data), GetParam().stored);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, CapacityTest,
@@ -270,18 +271,18 @@ TEST_F(PlayerDataTest, BaseDataFillsTheActionPointsAndAppliesEachResource) {
     gold->set_type(kResTypeGold);
     gold->set_value(900);
     deliver(kMsgG2CInitData, init);
-    EXPECT_EQ(data->m_baseData.level(), 7);
-    EXPECT_EQ(data->m_actionPoint, 30);
-    EXPECT_EQ(data->m_actionPointMax, 50);
-    EXPECT_EQ(data->m_actionPointBuff, 2);
-    EXPECT_EQ(data->m_gold, 900);
+    EXPECT_EQ(PlayerDataTestAccess::baseData(data).level(), 7);
+    EXPECT_EQ(PlayerDataTestAccess::actionPoint(data), 30);
+    EXPECT_EQ(PlayerDataTestAccess::actionPointMax(data), 50);
+    EXPECT_EQ(PlayerDataTestAccess::actionPointBuff(data), 2);
+    EXPECT_EQ(PlayerDataTestAccess::gold(data), 900);
     EXPECT_TRUE(client().logContains("act:30,maxAct:50"));
     EXPECT_TRUE(client().logContains("update my gold,count->900"));
 }
 
 TEST_F(PlayerDataTest, AResourceUpdateWithGoldAndGemsRefreshesTheHeadOnceAndReplacesBoth) {
-    data->m_gold = 5;
-    data->m_gems = 6;
+    PlayerDataTestAccess::gold(data) = 5;
+    PlayerDataTestAccess::gems(data) = 6;
     int heads = 0;
     const int id = data->addChangeListener([&](EPlayerDataPart p) { heads += p == EPlayerDataPart::kHead; });
     const unsigned before = data->getRevision(EPlayerDataPart::kHead);
@@ -294,8 +295,8 @@ TEST_F(PlayerDataTest, AResourceUpdateWithGoldAndGemsRefreshesTheHeadOnceAndRepl
     m->set_value(7);
     deliver(kMsgG2CUpdateRes, update);
     data->removeChangeListener(id);
-    EXPECT_EQ(data->m_gold, 100);
-    EXPECT_EQ(data->m_gems, 7);
+    EXPECT_EQ(PlayerDataTestAccess::gold(data), 100);
+    EXPECT_EQ(PlayerDataTestAccess::gems(data), 7);
     // Two changes of the head in one dispatch pass: two revisions, one announcement.
     EXPECT_EQ(heads, 1);
     EXPECT_EQ(data->getRevision(EPlayerDataPart::kHead), before + 2);
@@ -304,7 +305,7 @@ TEST_F(PlayerDataTest, AResourceUpdateWithGoldAndGemsRefreshesTheHeadOnceAndRepl
     g->set_value(3000000000u);
     update.mutable_res()->DeleteSubrange(1, 1);
     deliver(kMsgG2CUpdateRes, update);
-    EXPECT_EQ(data->m_gold, INT32_MAX);
+    EXPECT_EQ(PlayerDataTestAccess::gold(data), INT32_MAX);
 }
 
 TEST_F(PlayerDataTest, AChangeOutsideADispatchPassIsAnnouncedOnceAtTheNextFrame) {
@@ -327,9 +328,9 @@ TEST_F(PlayerDataTest, ActionPointUpdateReplacesPointsBuffAndPurchases) {
     ap.set_ap_buff(3);
     ap.set_remain_buy_count(4);
     deliver(kMsgG2CUpdateAP, ap);
-    EXPECT_EQ(data->m_actionPoint, 12);
-    EXPECT_EQ(data->m_actionPointBuff, 3);
-    EXPECT_EQ(data->m_remainBuyApCount, 4);
+    EXPECT_EQ(PlayerDataTestAccess::actionPoint(data), 12);
+    EXPECT_EQ(PlayerDataTestAccess::actionPointBuff(data), 3);
+    EXPECT_EQ(PlayerDataTestAccess::remainBuyApCount(data), 4);
     EXPECT_TRUE(client().logContains("update action:12"));
 }
 
@@ -342,14 +343,14 @@ TEST_F(PlayerDataTest, ALeaderPropertyUpdateSetsThePlayersLevelAnotherCharacters
     *all.add_character() = datatest::character(2, 6, 3);
     deliver(kMsgG2CGetAllCharacter, all);
     deliver(kMsgG2CTeam, datatest::team({1, 2}));
-    data->m_baseData.set_level(3);
+    PlayerDataTestAccess::baseData(data).set_level(3);
 
     G2CUpdateCharacterProperty other;
     other.set_character_id(2);
     other.set_level(9);
     deliver(kMsgG2CUpdateCharacterProperty, other);
     EXPECT_EQ(data->getMyRoleByCharId(2)->level(), 9);
-    EXPECT_EQ(data->m_baseData.level(), 3);
+    EXPECT_EQ(PlayerDataTestAccess::baseData(data).level(), 3);
 
     G2CUpdateCharacterProperty leader;
     leader.set_character_id(1);
@@ -360,18 +361,18 @@ TEST_F(PlayerDataTest, ALeaderPropertyUpdateSetsThePlayersLevelAnotherCharacters
     EXPECT_EQ(c->level(), 12);
     EXPECT_EQ(c->atk(), 99);
     EXPECT_EQ(c->hp(), 100);  // absent: kept
-    EXPECT_EQ(data->m_baseData.level(), 12);
+    EXPECT_EQ(PlayerDataTestAccess::baseData(data).level(), 12);
 
     // Unknown id: nothing.
     G2CUpdateCharacterProperty unknown;
     unknown.set_character_id(77);
     unknown.set_level(50);
     deliver(kMsgG2CUpdateCharacterProperty, unknown);
-    EXPECT_EQ(data->m_baseData.level(), 12);
+    EXPECT_EQ(PlayerDataTestAccess::baseData(data).level(), 12);
 }
 
 TEST_F(PlayerDataTest, CharactersAreAddedRemovedAndNamed) {
-    data->m_roleProfile.set_name("Hero");
+    PlayerDataTestAccess::roleProfile(data).set_name("Hero");
     deliver(kMsgG2CCharacter, datatest::character(4, 0));
     deliver(kMsgG2CCharacter, datatest::character(5, 1));
     deliver(kMsgG2CCharacter, datatest::character(6, 4242));
@@ -572,14 +573,14 @@ TEST_F(PlayerDataTest, TheGuideStepIsStored) {
     G2CGetGuide guide;
     guide.set_step(4);
     deliver(kMsgG2CGetGuide, guide);
-    EXPECT_EQ(data->m_guideStep, 4);
+    EXPECT_EQ(PlayerDataTestAccess::guideStep(data), 4);
 }
 
 TEST_F(PlayerDataTest, ClearingEmptiesThePlayersPossessionsAndKeepsTheProfile) {
-    data->m_roleProfile.set_name("Hero");
-    data->m_gold = 10;
-    data->m_gems = 20;
-    data->m_guideStep = 3;
+    PlayerDataTestAccess::roleProfile(data).set_name("Hero");
+    PlayerDataTestAccess::gold(data) = 10;
+    PlayerDataTestAccess::gems(data) = 20;
+    PlayerDataTestAccess::guideStep(data) = 3;
     deliver(kMsgG2CCharacter, datatest::character(1, 0));
     deliver(kMsgG2CItem, datatest::item(1, 30001, 1));
     deliver(kMsgG2CEquip, datatest::equip(1, 20101, 0));
@@ -595,10 +596,10 @@ TEST_F(PlayerDataTest, ClearingEmptiesThePlayersPossessionsAndKeepsTheProfile) {
     EXPECT_FALSE(data->isTeamMember(1));
     EXPECT_EQ(data->getTaskState().current_quest_id(), 0);
     EXPECT_EQ(data->getTaskState().quest_id(), 10004);
-    EXPECT_EQ(data->m_gold, 0);
-    EXPECT_EQ(data->m_gems, 0);
-    EXPECT_EQ(data->m_guideStep, 3);
-    EXPECT_EQ(data->m_roleProfile.name(), "Hero");
+    EXPECT_EQ(PlayerDataTestAccess::gold(data), 0);
+    EXPECT_EQ(PlayerDataTestAccess::gems(data), 0);
+    EXPECT_EQ(PlayerDataTestAccess::guideStep(data), 3);
+    EXPECT_EQ(PlayerDataTestAccess::roleProfile(data).name(), "Hero");
 }
 
 // Made at start-up, before any connection: a refused login (6100001) finds its handler.

@@ -3,6 +3,7 @@
 // team of two heroes at level 10 in the first quest, and the fight scene running.
 
 #include <algorithm>
+#include "PlayerDataAccess.h"
 #include <string>
 
 #include "BattleBuilder.h"
@@ -33,9 +34,9 @@ protected:
 
     static void setUpPlayer(int level) {
         CPlayerDataManager* data = CPlayerDataManager::getHinstance();
-        data->m_roleProfile.set_name("Ayla");
-        data->m_baseData.set_level(level);
-        data->m_characters.clear();
+        PlayerDataTestAccess::roleProfile(data).set_name("Ayla");
+        PlayerDataTestAccess::baseData(data).set_level(level);
+        PlayerDataTestAccess::characters(data).clear();
         for (int id = 1; id <= 2; ++id) {
             net_protocol::G2CCharacter c;
             c.set_character_id(id);
@@ -55,10 +56,10 @@ protected:
                              &net_protocol::G2CCharacter::set_pants, &net_protocol::G2CCharacter::set_weapon,
                              &net_protocol::G2CCharacter::set_jewelry})
                 (c.*set)(0);
-            data->m_characters.push_back(c);
+            PlayerDataTestAccess::characters(data).push_back(c);
         }
         int team[5] = {1, 2, -1, -1, -1};
-        std::copy(team, team + 5, data->m_team);
+        std::copy(team, team + 5, PlayerDataTestAccess::team(data));
         net_protocol::G2CGetQuest quest;
         quest.set_quest_id(battletest::kQuest);
         quest.set_quest_count(36);

@@ -2,6 +2,7 @@
 // start that sends the quest request once with the slot order and the chosen items.
 
 #include <gtest/gtest.h>
+#include "PlayerDataAccess.h"
 
 #include "FightFixture.h"
 #include "Layout.h"
@@ -47,12 +48,12 @@ TEST_F(PrepareTest, TheTitleStaysClearOfEveryFightersNameAndBar) {
     CPlayerDataManager* data = CPlayerDataManager::getHinstance();
     // A full team, so that the back row stands under the title.
     for (int id = 3; id <= 5; ++id) {
-        net_protocol::G2CCharacter c = data->m_characters.front();
+        net_protocol::G2CCharacter c = PlayerDataTestAccess::characters(data).front();
         c.set_character_id(id);
-        data->m_characters.push_back(c);
+        PlayerDataTestAccess::characters(data).push_back(c);
     }
     int team[5] = {1, 2, 3, 4, 5};
-    std::copy(team, team + 5, data->m_team);
+    std::copy(team, team + 5, PlayerDataTestAccess::team(data));
     CFightPrepare* prepare = open();
     const engine::Rect title = layouttest::worldRect(prepare->getTitle());
     for (unsigned slot = 0; slot < 5; ++slot) {

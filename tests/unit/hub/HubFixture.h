@@ -3,6 +3,7 @@
 // player data filled in directly and the main scene opened the way the entry sequence opens it.
 
 #include <gtest/gtest.h>
+#include "PlayerDataAccess.h"
 
 #include <string>
 #include <vector>
@@ -52,22 +53,22 @@ protected:
 
     // A role at level 3 with 40 of 120 action points, a full team led by its own hero, past the tutorial.
     void fillPlayer() {
-        data->m_roleProfile.set_role_id(7);
-        data->m_roleProfile.set_name("Tester");
-        data->m_roleProfile.set_type(net_protocol::kRoleTypeDefMale);
-        data->m_baseData.set_level(3);
-        data->m_baseData.set_exp(0);
-        data->m_baseData.set_ap(40);
-        data->m_baseData.set_ap_max(120);
-        data->m_baseData.set_ap_buff(0);
-        data->m_gold = 20000;
-        data->m_gems = 100;
-        data->m_actionPoint = 40;
-        data->m_actionPointMax = 120;
-        data->m_actionPointBuff = 0;
-        data->m_guideStep = 100;
+        PlayerDataTestAccess::roleProfile(data).set_role_id(7);
+        PlayerDataTestAccess::roleProfile(data).set_name("Tester");
+        PlayerDataTestAccess::roleProfile(data).set_type(net_protocol::kRoleTypeDefMale);
+        PlayerDataTestAccess::baseData(data).set_level(3);
+        PlayerDataTestAccess::baseData(data).set_exp(0);
+        PlayerDataTestAccess::baseData(data).set_ap(40);
+        PlayerDataTestAccess::baseData(data).set_ap_max(120);
+        PlayerDataTestAccess::baseData(data).set_ap_buff(0);
+        PlayerDataTestAccess::gold(data) = 20000;
+        PlayerDataTestAccess::gems(data) = 100;
+        PlayerDataTestAccess::actionPoint(data) = 40;
+        PlayerDataTestAccess::actionPointMax(data) = 120;
+        PlayerDataTestAccess::actionPointBuff(data) = 0;
+        PlayerDataTestAccess::guideStep(data) = 100;
         const int team[5] = {1, 2, 3, 4, 5};
-        for (int i = 0; i < 5; ++i) data->m_team[i] = team[i];
+        for (int i = 0; i < 5; ++i) PlayerDataTestAccess::team(data)[i] = team[i];
         setQuest(70324, 0, 0);
     }
 

@@ -2,6 +2,7 @@
 // indicator, the tutorial gate's navigation steps and the main scene's teardown.
 
 #include <utility>
+#include "PlayerDataAccess.h"
 
 #include "HubFixture.h"
 #include "engine/render/Scale9Sprite.h"
@@ -71,9 +72,9 @@ TEST_F(HubTest, HeaderPercentagesAreFractionalAndSurviveMissingDivisors) {
     EXPECT_EQ(CPlayerHeadInfo::percentOf(40, -5), 0.f);
     EXPECT_EQ(CPlayerHeadInfo::percentOf(300, 120), 100.f);
     openHub();
-    data->m_actionPointMax = 0;
-    data->m_baseData.set_level(999);
-    data->m_baseData.set_exp(500);
+    PlayerDataTestAccess::actionPointMax(data) = 0;
+    PlayerDataTestAccess::baseData(data).set_level(999);
+    PlayerDataTestAccess::baseData(data).set_exp(500);
     CPlayerHeadInfo::getHinstance()->updateShow();
     EXPECT_EQ(CPlayerHeadInfo::getHinstance()->getActionBar()->getPercentage(), 0.f);
     EXPECT_EQ(CPlayerHeadInfo::getHinstance()->getExpBar()->getPercentage(), 0.f);

@@ -1,6 +1,7 @@
 // The world map, city maps, task points, the task list and the checks before a quest.
 
 #include "HubFixture.h"
+#include "PlayerDataAccess.h"
 #include "data/PublicDataManager.h"
 #include "uicontroll/TouchableSprite.h"
 #include "view/fight/FightPrepare.h"
@@ -175,10 +176,10 @@ TEST_F(MapTest, ChoosingATaskChecksPointsLeaderAndTeam) {
         {40, 0, 1, 5, " 6 ", CMapView::TaskCheck::kOpen},
     };
     for (const Case& c : cases) {
-        data->m_actionPoint = c.ap;
-        data->m_actionPointBuff = c.buff;
-        data->m_team[0] = c.leader;
-        data->m_team[4] = c.fifth;
+        PlayerDataTestAccess::actionPoint(data) = c.ap;
+        PlayerDataTestAccess::actionPointBuff(data) = c.buff;
+        PlayerDataTestAccess::team(data)[0] = c.leader;
+        PlayerDataTestAccess::team(data)[4] = c.fifth;
         task.needAction = c.cost;
         EXPECT_EQ(CMapView::checkTask(task), c.expected)
             << c.ap << " " << c.leader << " " << c.fifth << " " << c.cost;
@@ -196,24 +197,24 @@ TEST_F(MapTest, TheChosenTaskOpensThePurchaseOrTheTeamBoxOrThePreparation) {
         list->onTouchCell(0);
         client().step(1);
     };
-    data->m_actionPoint = 3;
+    PlayerDataTestAccess::actionPoint(data) = 3;
     choose();
     EXPECT_NE(client().find<CActionPurchase>(), nullptr);
     CActionPurchase::getHinstance()->hide();
 
-    data->m_actionPoint = 40;
-    data->m_team[0] = 7;
+    PlayerDataTestAccess::actionPoint(data) = 40;
+    PlayerDataTestAccess::team(data)[0] = 7;
     choose();
     EXPECT_EQ(boxTitles(), std::vector<std::string>{text("leaderposerror")});
     for (GUIMessageBox* box : client().findAll<GUIMessageBox>()) box->hide();
 
-    data->m_team[0] = 1;
-    data->m_team[4] = -1;
+    PlayerDataTestAccess::team(data)[0] = 1;
+    PlayerDataTestAccess::team(data)[4] = -1;
     choose();
     EXPECT_EQ(boxTitles(), std::vector<std::string>{text("teamcounterror")});
     for (GUIMessageBox* box : client().findAll<GUIMessageBox>()) box->hide();
 
-    data->m_team[4] = 5;
+    PlayerDataTestAccess::team(data)[4] = 5;
     choose();
     EXPECT_TRUE(boxTitles().empty());
     EXPECT_TRUE(client().logContains("city:1,point:80001,task:70324"));

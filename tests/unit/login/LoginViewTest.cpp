@@ -2,6 +2,7 @@
 // login answer with and without a role.
 
 #include <gtest/gtest.h>
+#include "PlayerDataAccess.h"
 
 #include "EntryScreenTest.h"
 #include "Tools.h"
@@ -164,7 +165,7 @@ TEST_F(LoginViewTest, ALoginWithARoleEntersTheGameAndRemembersTheServer) {
     server().reply(kMsgP2CLogin, login);
     ASSERT_TRUE(client().stepUntil([&] { return server().hasSent(kMsgC2PEnterGame); }, 10));
     EXPECT_EQ(server().lastSent<net_protocol::C2PEnterGame>(kMsgC2PEnterGame).role_id(), 42u);
-    EXPECT_EQ(CPlayerDataManager::getHinstance()->m_roleProfile.name(), "Ann");
+    EXPECT_EQ(PlayerDataTestAccess::roleProfile(CPlayerDataManager::getHinstance()).name(), "Ann");
     EXPECT_FALSE(CPublicDataManager::getHinstance()->isExpectedDisconnect());
     const settings::LastServer last = settings::getLastServer();
     EXPECT_EQ(last.name, "Test");

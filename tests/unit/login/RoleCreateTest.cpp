@@ -2,6 +2,7 @@
 // and the entry that follows it, and a second creation in the same process.
 
 #include <gtest/gtest.h>
+#include "PlayerDataAccess.h"
 
 #include "EntryScreenTest.h"
 #include "data/PlayerDataManager.h"
@@ -175,7 +176,7 @@ TEST_F(RoleCreateTest, ACreatedRolePlaysTheStoryAndEntersOnceWhateverIsPressed) 
     client().step(static_cast<long>(story->getPlaySeconds() * 60) + 60);
     EXPECT_EQ(server().countSent(kMsgC2PEnterGame), 1);
     EXPECT_EQ(server().lastSent<net_protocol::C2PEnterGame>(kMsgC2PEnterGame).role_id(), 42u);
-    EXPECT_EQ(CPlayerDataManager::getHinstance()->m_roleProfile.name(), "Ann");
+    EXPECT_EQ(PlayerDataTestAccess::roleProfile(CPlayerDataManager::getHinstance()).name(), "Ann");
 }
 
 TEST_F(RoleCreateTest, ASecondCreationInTheSameProcessFindsTheScreenWhole) {

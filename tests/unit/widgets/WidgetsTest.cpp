@@ -2,6 +2,7 @@
 // lists, filters, current panel and choices.
 
 #include "HubFixture.h"
+#include "PlayerDataAccess.h"
 #include "engine/render/Sprite.h"
 #include "res/ResConfig.h"
 #include "uicontroll/GUILabelFont.h"
@@ -136,8 +137,9 @@ TEST_F(WidgetsTest, ExchangeSortIsAscendingAndKeepsEqualKeysApart) {
 TEST_F(WidgetsTest, TheCharacterListIsFilteredSortedAndChosenByLow32Bits) {
     openHub();
     const int templateId = roleTemplate();
-    data->m_characters = {hubtest::character(11, templateId, 5), hubtest::character(12, templateId, 3),
-                          hubtest::character(13, templateId, 4), hubtest::character(14, templateId, 1)};
+    PlayerDataTestAccess::characters(data) = {
+        hubtest::character(11, templateId, 5), hubtest::character(12, templateId, 3),
+        hubtest::character(13, templateId, 4), hubtest::character(14, templateId, 1)};
     CItemSelectListView* dialog = CItemSelectListView::getHinstance();
     dialog->m_currentKind = kItemTypeNone;
     dialog->m_currentId = CItemSelectListView::kNoCurrentId;
@@ -164,10 +166,10 @@ TEST_F(WidgetsTest, ItemsAreOneRowPerUsableTemplateWithTheTotalCount) {
     openHub();
     const int usable = itemOfType("0"), other = itemOfType("1");
     ASSERT_NE(usable, 0);
-    data->m_items = {hubtest::item(1, usable, 2), hubtest::item(2, usable, 3)};
-    if (other != 0) data->m_items.push_back(hubtest::item(3, other, 1));
+    PlayerDataTestAccess::items(data) = {hubtest::item(1, usable, 2), hubtest::item(2, usable, 3)};
+    if (other != 0) PlayerDataTestAccess::items(data).push_back(hubtest::item(3, other, 1));
     // An object id beyond 32 bits: callers read the full id from the row, the dialog keeps the low half.
-    data->m_items[0].set_item_id(0x100000005ULL);
+    PlayerDataTestAccess::items(data)[0].set_item_id(0x100000005ULL);
     CItemSelectListView* dialog = CItemSelectListView::getHinstance();
     dialog->clearFilterId();
     std::int64_t chosen = 0;
@@ -194,9 +196,9 @@ TEST_F(WidgetsTest, EquipmentListsLeaveOutWornPiecesAndOtherSlots) {
     const int helmet = equipOfType(kItemTypeHelmet), weapon = equipOfType(kItemTypeWeapon);
     ASSERT_NE(helmet, 0);
     ASSERT_NE(weapon, 0);
-    data->m_equips = {hubtest::equip(1, helmet, 0), hubtest::equip(2, helmet, 3),
-                      hubtest::equip(3, weapon, 0), hubtest::equip(4, helmet, -1),
-                      hubtest::equip(5, helmet, 0)};
+    PlayerDataTestAccess::equips(data) = {hubtest::equip(1, helmet, 0), hubtest::equip(2, helmet, 3),
+                                          hubtest::equip(3, weapon, 0), hubtest::equip(4, helmet, -1),
+                                          hubtest::equip(5, helmet, 0)};
     CItemSelectListView* dialog = CItemSelectListView::getHinstance();
     dialog->setFilterId({5});
     // The slot holds a helmet: the panel shows it even though the list has it filtered.
@@ -215,7 +217,7 @@ TEST_F(WidgetsTest, EquipmentListsLeaveOutWornPiecesAndOtherSlots) {
 TEST_F(WidgetsTest, AnEmptyListStillShowsTheCurrentThingAndUnselectEmptiesTheSlot) {
     openHub();
     const int templateId = roleTemplate();
-    data->m_characters = {hubtest::character(21, templateId, 2)};
+    PlayerDataTestAccess::characters(data) = {hubtest::character(21, templateId, 2)};
     CItemSelectListView* dialog = CItemSelectListView::getHinstance();
     dialog->setFilterId({21});
     dialog->m_currentKind = kItemTypeRole;
