@@ -49,6 +49,28 @@ bool ScreenTest::finishLoading(long maxFrames) {
                maxFrames);
 }
 
+bool ScreenTest::reachGameServer() {
+    if (!finishLoading()) {
+        ADD_FAILURE() << "the loading scene did not hand over";
+        return false;
+    }
+    // The gate's list arrives and its connection goes before the game server's connection opens, so that
+    // close cannot take the game connection with it.
+    if (!m_client->stepUntil([this] { return m_client->logContains("recv code : 5000001"); }, 120)) {
+        ADD_FAILURE() << "no server list from the gate";
+        return false;
+    }
+    m_client->stepUntil([] { return !NetServer::isConnected(); }, 30);
+    m_client->step(2);
+    NetServer::ConnectServer(kGameServerHost, kGameServerPort);
+    if (!m_client->stepUntil([] { return NetServer::isConnected(); }, 10)) {
+        ADD_FAILURE() << "no connection to the game server";
+        return false;
+    }
+    m_client->step(1);
+    return true;
+}
+
 void ScreenTest::TearDown() {
     m_client.reset();
     NetServer::Shutdown();

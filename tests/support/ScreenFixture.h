@@ -49,6 +49,9 @@ protected:
 
     // Steps until the loading scene has handed over (tables loaded, network started); false after a bound.
     bool finishLoading(long maxFrames = 600);
+    // Past loading, with the gate's list received and its connection gone (the list closes it), then
+    // connected to the one game server; false (with a failure) when a step does not happen in time.
+    bool reachGameServer();
 
 private:
     std::unique_ptr<FakeServer> m_server;

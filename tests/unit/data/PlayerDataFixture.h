@@ -43,15 +43,7 @@ protected:
     void SetUp() override {
         testsupport::ScreenTest::SetUp();
         if (HasFatalFailure()) return;
-        ASSERT_TRUE(finishLoading());
-        // The gate's list arrives and its connection goes (the server list closes it after the reply) before
-        // the game server's connection opens, so that close cannot take the game connection with it.
-        ASSERT_TRUE(client().stepUntil([&] { return client().logContains("recv code : 5000001"); }, 120));
-        client().stepUntil([] { return !NetServer::isConnected(); }, 30);
-        client().step(2);
-        NetServer::ConnectServer(kGameServerHost, kGameServerPort);
-        ASSERT_TRUE(client().stepUntil([] { return NetServer::isConnected(); }, 10));
-        client().step(1);
+        ASSERT_TRUE(reachGameServer());
         data = CPlayerDataManager::getHinstance();
         server().clearSent();
     }

@@ -3,10 +3,13 @@
 // team of two heroes at level 10 in the first quest, and the fight scene running.
 
 #include <algorithm>
-#include "PlayerDataAccess.h"
 #include <string>
+#include <vector>
 
 #include "BattleBuilder.h"
+#include "Messages.h"
+#include "PlayerDataAccess.h"
+#include "PlayerState.h"
 #include "protocol/MsgCodes.h"
 #include "Net/NetServer.h"
 #include "ScreenFixture.h"
@@ -24,26 +27,16 @@ protected:
 
     void SetUp() override {
         ScreenTest::SetUp();
-        ASSERT_TRUE(finishLoading());
-        NetServer::ConnectServer(kGameServerHost, kGameServerPort);
-        ASSERT_TRUE(client().stepUntil([] { return NetServer::isConnected(); }, 30));
-        client().step(1);
+        ASSERT_TRUE(reachGameServer());
         setUpPlayer(10);
         CDropSystem::getHinstance()->setSeed(7);
     }
 
+    // Two heroes at `level` with every attribute 100, in slots 0 and 1, at the first quest's first battle.
     static void setUpPlayer(int level) {
-        CPlayerDataManager* data = CPlayerDataManager::getHinstance();
-        PlayerDataTestAccess::roleProfile(data).set_name("Ayla");
-        PlayerDataTestAccess::baseData(data).set_level(level);
-        PlayerDataTestAccess::characters(data).clear();
+        std::vector<net_protocol::G2CCharacter> heroes;
         for (int id = 1; id <= 2; ++id) {
-            net_protocol::G2CCharacter c;
-            c.set_character_id(id);
-            c.set_template_id(id);
-            c.set_star(1);
-            c.set_level(level);
-            c.set_exp(0);
+            net_protocol::G2CCharacter c = testsupport::msg::character(id, id, level);
             for (auto set :
                  {&net_protocol::G2CCharacter::set_hp, &net_protocol::G2CCharacter::set_atk,
                   &net_protocol::G2CCharacter::set_def, &net_protocol::G2CCharacter::set_dodge,
@@ -52,22 +45,16 @@ protected:
                   &net_protocol::G2CCharacter::set_dodge_change,
                   &net_protocol::G2CCharacter::set_crit_change})
                 (c.*set)(100);
-            for (auto set : {&net_protocol::G2CCharacter::set_helmet, &net_protocol::G2CCharacter::set_chest,
-                             &net_protocol::G2CCharacter::set_pants, &net_protocol::G2CCharacter::set_weapon,
-                             &net_protocol::G2CCharacter::set_jewelry})
-                (c.*set)(0);
-            PlayerDataTestAccess::characters(data).push_back(c);
+            heroes.push_back(c);
         }
-        int team[5] = {1, 2, -1, -1, -1};
-        std::copy(team, team + 5, PlayerDataTestAccess::team(data));
-        net_protocol::G2CGetQuest quest;
-        quest.set_quest_id(battletest::kQuest);
-        quest.set_quest_count(36);
-        quest.set_current_quest_id(battletest::kQuest);
-        quest.set_current_quest_state(net_protocol::kQuestStateInvalid);
-        quest.set_next_quest_state(net_protocol::kQuestStateBattle1Start);
-        quest.set_battle_lose(false);
-        data->setTaskState(quest);
+        testsupport::PlayerState()
+            .name("Ayla")
+            .level(level, PlayerDataTestAccess::baseData(CPlayerDataManager::getHinstance()).exp())
+            .characters(heroes)
+            .team({1, 2})
+            .quest(battletest::kQuest, 36, battletest::kQuest, net_protocol::kQuestStateInvalid,
+                   net_protocol::kQuestStateBattle1Start)
+            .apply();
     }
 
     CFightScene* runFightScene() {

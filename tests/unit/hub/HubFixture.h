@@ -3,7 +3,6 @@
 // player data filled in directly and the main scene opened the way the entry sequence opens it.
 
 #include <gtest/gtest.h>
-#include "PlayerDataAccess.h"
 
 #include <string>
 #include <vector>
@@ -13,6 +12,8 @@
 #include "Net/NetServer.h"
 #include "SceneQuery.h"
 #include "Messages.h"
+#include "PlayerDataAccess.h"
+#include "PlayerState.h"
 #include "ScreenFixture.h"
 #include "data/PlayerDataManager.h"
 #include "engine/scene/Director.h"
@@ -39,13 +40,7 @@ protected:
     void SetUp() override {
         testsupport::ScreenTest::SetUp();
         if (HasFatalFailure()) return;
-        ASSERT_TRUE(finishLoading());
-        ASSERT_TRUE(client().stepUntil([&] { return client().logContains("recv code : 5000001"); }, 120));
-        client().stepUntil([] { return !NetServer::isConnected(); }, 30);
-        client().step(2);
-        NetServer::ConnectServer(kGameServerHost, kGameServerPort);
-        ASSERT_TRUE(client().stepUntil([] { return NetServer::isConnected(); }, 10));
-        client().step(1);
+        ASSERT_TRUE(reachGameServer());
         data = CPlayerDataManager::getHinstance();
         fillPlayer();
         server().clearSent();
@@ -53,34 +48,22 @@ protected:
 
     // A role at level 3 with 40 of 120 action points, a full team led by its own hero, past the tutorial.
     void fillPlayer() {
-        PlayerDataTestAccess::roleProfile(data).set_role_id(7);
-        PlayerDataTestAccess::roleProfile(data).set_name("Tester");
-        PlayerDataTestAccess::roleProfile(data).set_type(net_protocol::kRoleTypeDefMale);
-        PlayerDataTestAccess::baseData(data).set_level(3);
-        PlayerDataTestAccess::baseData(data).set_exp(0);
-        PlayerDataTestAccess::baseData(data).set_ap(40);
-        PlayerDataTestAccess::baseData(data).set_ap_max(120);
-        PlayerDataTestAccess::baseData(data).set_ap_buff(0);
-        PlayerDataTestAccess::gold(data) = 20000;
-        PlayerDataTestAccess::gems(data) = 100;
-        PlayerDataTestAccess::actionPoint(data) = 40;
-        PlayerDataTestAccess::actionPointMax(data) = 120;
-        PlayerDataTestAccess::actionPointBuff(data) = 0;
-        PlayerDataTestAccess::guideStep(data) = 100;
-        const int team[5] = {1, 2, 3, 4, 5};
-        for (int i = 0; i < 5; ++i) PlayerDataTestAccess::team(data)[i] = team[i];
-        setQuest(70324, 0, 0);
+        testsupport::PlayerState()
+            .roleId(7)
+            .name("Tester")
+            .roleType(net_protocol::kRoleTypeDefMale)
+            .level(3)
+            .gold(20000)
+            .gems(100)
+            .actionPoints(40, 120)
+            .guideStep(100)
+            .team({1, 2, 3, 4, 5})
+            .quest(70324)
+            .apply(data);
     }
 
     void setQuest(int reached, int count, int current) {
-        net_protocol::G2CGetQuest q;
-        q.set_quest_id(reached);
-        q.set_quest_count(count);
-        q.set_current_quest_id(current);
-        q.set_current_quest_state(net_protocol::kQuestStateInvalid);
-        q.set_next_quest_state(net_protocol::kQuestStateInvalid);
-        q.set_battle_lose(false);
-        data->setTaskState(q);
+        testsupport::PlayerState().quest(reached, count, current).apply(data);
     }
 
     // The main scene with the home view, as the entry sequence opens it.
