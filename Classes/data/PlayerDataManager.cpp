@@ -509,6 +509,21 @@ std::string CPlayerDataManager::getRoleNameByRoleDBId(int characterId, bool isPl
     return role != nullptr ? role->Character_Name_Name : "null";
 }
 
+void CPlayerDataManager::setDeckSize(int size) {
+    m_deckSize = clampTo16(size);
+    markChanged(EPlayerDataPart::kCharacters);
+}
+
+void CPlayerDataManager::setItemBoxSize(int size) {
+    m_itemBoxSize = clampTo16(size);
+    markChanged(EPlayerDataPart::kItems);
+}
+
+void CPlayerDataManager::setEquipBoxSize(int size) {
+    m_equipBoxSize = clampTo16(size);
+    markChanged(EPlayerDataPart::kEquips);
+}
+
 bool CPlayerDataManager::isTeamMember(int characterId) const {
     return std::find(m_team, m_team + kTeamSize, characterId) != m_team + kTeamSize;
 }

@@ -155,6 +155,10 @@ public:
     int getDeckSize() const { return m_deckSize; }
     int getItemBoxSize() const { return m_itemBoxSize; }
     int getEquipBoxSize() const { return m_equipBoxSize; }
+    // A capacity the server granted (the storehouse's widening answers); marks the part of its kind.
+    void setDeckSize(int size);
+    void setItemBoxSize(int size);
+    void setEquipBoxSize(int size);
     int getGold() const { return m_gold; }
     int getGems() const { return m_gems; }
     int getRemainScanCount() const { return m_remainScanCount; }

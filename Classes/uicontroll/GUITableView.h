@@ -48,6 +48,8 @@ public:
     engine::TableViewCell* getTouchedCell() const { return m_touchedCell; }
 
     void reloadData(bool resetOffset = true, bool animated = false);
+    // Shows the first row at the top (the left end of a horizontal list).
+    void scrollToStart() { offsetToStart(); }
     void setNumOfCells(unsigned int count, bool reload);
     unsigned int getNumOfCells() const { return m_count; }
     unsigned int getPrevNumOfCells() const { return m_prevCount; }

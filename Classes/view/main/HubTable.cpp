@@ -16,6 +16,7 @@
 #include "view/settings/Setting.h"
 #include "view/shop/ShopView.h"
 #include "view/social/SocialView.h"
+#include "view/storehouse/ItemDetailDialog.h"
 #include "view/storehouse/LackMoneyDialog.h"
 #include "view/storehouse/StoreHouse.h"
 #include "view/strengthen/StrengthenView.h"
@@ -62,7 +63,7 @@ const SHubEntry kHubTable[kViewCount] = {
 // A screen that adds a dialog singleton lists it here.
 void (*const kHubOwned[])() = {
     &drop<CNavBar>,     &drop<CPlayerHeadInfo>, &drop<CMessageTip>,      &drop<CTaskListView>,
-    &drop<CLoginAward>, &drop<CActionPurchase>, &drop<CLackMoneyDialog>,
+    &drop<CLoginAward>, &drop<CActionPurchase>, &drop<CLackMoneyDialog>, &drop<CItemDetailDialog>,
 };
 
 }  // namespace

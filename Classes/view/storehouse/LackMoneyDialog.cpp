@@ -4,6 +4,7 @@
 #include "engine/text/LabelTTF.h"
 #include "res/ResConfig.h"
 #include "view/main/MainScene.h"
+#include "view/shop/ShopView.h"
 
 CLackMoneyDialog::CLackMoneyDialog() {
     initBox(kDefaultPanel, 550, 350);
@@ -15,7 +16,8 @@ CLackMoneyDialog::CLackMoneyDialog() {
 }
 
 void CLackMoneyDialog::_onButton(engine::Node* box) {
-    // Tag 1 is OK in a two-button box. The shop opens on its first page until it has its gem page.
-    if (box != nullptr && box->getTag() == 1 && CMainScene::m_this != nullptr)
-        CMainScene::m_this->switchToView(kShopView);
+    // Tag 1 is OK in a two-button box: the shop, on its gem packs.
+    if (box == nullptr || box->getTag() != 1 || CMainScene::m_this == nullptr) return;
+    CMainScene::m_this->switchToView(kShopView);
+    CShopView::getHinstance()->showGemPage();
 }
