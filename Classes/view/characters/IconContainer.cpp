@@ -6,6 +6,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/text/LabelTTF.h"
 #include "uicontroll/GUILabelFont.h"
+#include "uicontroll/NodeCallback.h"
 #include "uicontroll/TouchableSprite.h"
 
 namespace {
@@ -86,12 +87,32 @@ void CIconContainer::setCountVisible(bool visible) {
     applyCountVisibility();
 }
 
+CIconContainer::~CIconContainer() {
+    uictl::replaceCallback(m_beginCallback, nullptr);
+    uictl::replaceCallback(m_endCallback, nullptr);
+}
+
 void CIconContainer::setTouchCallback(engine::CallFuncN* callback, bool begin) {
-    m_border->setCallbackTarget(this);
-    if (begin)
-        m_border->setTouchBeginCallBack(callback);
-    else
-        m_border->setTouchEndCallback(callback);
+    // The frame reports itself and the container relays with itself as the node: made the frame's
+    // callback target, the container would be retained by its own child and never freed.
+    m_border->setCallbackTarget(nullptr);
+    if (begin) {
+        uictl::replaceCallback(m_beginCallback, callback);
+        m_border->setTouchBeginCallBack(
+            engine::CallFuncN::create(this, ENGINE_CALLFUNC_N(CIconContainer::_onBorderBegin)));
+    } else {
+        uictl::replaceCallback(m_endCallback, callback);
+        m_border->setTouchEndCallback(
+            engine::CallFuncN::create(this, ENGINE_CALLFUNC_N(CIconContainer::_onBorderEnd)));
+    }
+}
+
+void CIconContainer::_onBorderBegin(engine::Node* node) {
+    uictl::runCallback(m_beginCallback, node == m_border ? this : node, this);
+}
+
+void CIconContainer::_onBorderEnd(engine::Node* node) {
+    uictl::runCallback(m_endCallback, node == m_border ? this : node, this);
 }
 
 void CIconContainer::setCallbackTarget(engine::Node* target) { m_border->setCallbackTarget(target); }

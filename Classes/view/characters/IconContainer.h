@@ -23,6 +23,7 @@ public:
     static constexpr float kIconMargin = 6.f;
 
     static CIconContainer* create();
+    ~CIconContainer() override;
 
     // Shows the picture; the count shows only for an open slot whose count is switched on.
     void setIcon(const std::string& file, bool closed);
@@ -46,6 +47,8 @@ public:
     engine::Sprite* getIconImage() const { return m_icon; }
     engine::Sprite* getTopBorder() const { return m_top; }
     GUILabelFont* getCountLabel() const { return m_countLabel; }
+    void _onBorderBegin(engine::Node* node);
+    void _onBorderEnd(engine::Node* node);
 
 protected:
     CIconContainer() = default;
@@ -60,4 +63,6 @@ protected:
     std::string m_iconFile;
     bool m_closed = true;
     bool m_countVisible = false;
+    engine::CallFuncN* m_beginCallback = nullptr;  // retained
+    engine::CallFuncN* m_endCallback = nullptr;
 };

@@ -11,7 +11,9 @@
 namespace {
 const engine::Color3B kKeyColor(255, 236, 170);
 const engine::Color3B kValueColor(255, 255, 255);
-const engine::Color3B kNameColor(214, 160, 255);
+const engine::Color3B kNameColor(232, 196, 255);
+constexpr float kTextX = 105;
+constexpr float kIconScale = 0.8f;
 
 }  // namespace
 
@@ -36,26 +38,27 @@ bool CShopItemCellBase::initCell(const engine::Size& size, const std::string& in
 
     m_icon = CIconContainer::create();
     m_icon->setCountVisible(false);
-    m_icon->setScale(0.85f);
-    m_icon->setPosition(size.width / 2 - m_icon->getContentSize().width - 58 + 52, size.height / 2);
+    m_icon->setScale(kIconScale);
+    m_icon->setPosition(size.width / 2 - m_icon->getContentSize().width * kIconScale - 58, size.height / 2);
     addChild(m_icon, 1);
 
     m_buy = GUIButton::create("xiaoxiaolv.png", "xiaoxiaolv2.png", "goumai.png", "goumai1.png");
     m_buy->setPosition(size.width - 60, 25);
     addChild(m_buy, 1);
 
-    m_name = GUILabelFont::create("", "", 20);
+    // The name leads the text column; what is owned (or the level needed) stands at the top right.
+    m_name = GUILabelFont::create("", "", 19);
     m_name->setColor(kNameColor);
-    m_name->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    m_name->setPosition(size.width / 2 - 10, size.height / 2 + 30);
+    m_name->setAnchorPoint(engine::Vec2(0, 0.5f));
+    m_name->setPosition(kTextX, size.height - 22);
     addChild(m_name, 1);
 
     m_info = makeKeyValue(infoKey);
-    m_info->setPosition(105, size.height / 2 + 10);
+    m_info->setPosition(kTextX, size.height / 2 + 4);
     addChild(m_info, 1);
 
     m_price = makeKeyValue("danjia");
-    m_price->setPosition(105, 30);
+    m_price->setPosition(kTextX, 24);
     m_price->setValuePos(26, 0);
     m_moneyIcon = CTools::createSprite(moneyIconOf(kMoneyGold));
     m_moneyIcon->setPosition(m_price->getKeyLabel()->getContentSize().width + 14, 0);
@@ -63,7 +66,8 @@ bool CShopItemCellBase::initCell(const engine::Size& size, const std::string& in
     addChild(m_price, 1);
 
     m_count = makeKeyValue(countKey);
-    m_count->setPosition(250, size.height - 12);
+    m_count->setAnchorPoint(engine::Vec2(1, 0.5f));
+    m_count->setPosition(size.width - 14, size.height - 22);
     addChild(m_count, 1);
     return true;
 }
@@ -123,9 +127,9 @@ CShopEquipNode* CShopEquipNode::create(const engine::Size& size) {
         return nullptr;
     }
     node->m_info->setPositionY(node->m_info->getPositionY() + 5);
-    node->m_price->setPosition(105, 48);
     node->m_quality = makeKeyValue("pinzhi");
-    node->m_quality->setPosition(105, 27);
+    node->m_quality->setPosition(kTextX, 36);
+    node->m_price->setPosition(kTextX, 15);
     node->addChild(node->m_quality, 1);
     node->autorelease();
     return node;

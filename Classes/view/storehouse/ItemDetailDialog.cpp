@@ -14,9 +14,9 @@
 #include "view/characters/IconContainer.h"
 
 namespace {
-constexpr float kButtonY = 128;
+constexpr float kButtonY = 122;
 constexpr float kDescBoxWidth = 300;
-constexpr float kDescBoxHeight = 170;
+constexpr float kDescBoxHeight = 150;
 }  // namespace
 
 CItemDetailDialog::CItemDetailDialog() {
@@ -39,7 +39,7 @@ CItemDetailDialog::CItemDetailDialog() {
 
     engine::Scale9Sprite* descBox = CTools::createScale9("daojuzhi.png");
     descBox->setPreferredSize(engine::Size(kDescBoxWidth, kDescBoxHeight));
-    descBox->setPosition(win.width / 2, win.height / 2 - 30);
+    descBox->setPosition(win.width / 2, win.height / 2 - 20);
     addChild(descBox, 1);
     m_desc = GUILabelFont::create("", "", 20);
     m_desc->setColor(engine::Color3B(60, 40, 20));
@@ -55,7 +55,7 @@ CItemDetailDialog::CItemDetailDialog() {
     addChild(m_chooser, 1);
     engine::Scale9Sprite* strip = CTools::createScale9("bantoutiao.png");
     strip->setPreferredSize(engine::Size(80, 35));
-    strip->setPosition(0, 170 + 20);
+    strip->setPosition(0, 170);
     m_chooser->addChild(strip);
     CTools::setFontColor(engine::Color3B(255, 255, 255));
     m_field = UIEditBox::create("1", 26, 70, 32, 2);
@@ -65,13 +65,14 @@ CItemDetailDialog::CItemDetailDialog() {
     m_field->setCursorColor(engine::Color3B(255, 255, 255));
     m_field->regCallBack(kEditTextChanged, engine::CallFuncN::create(
                                                this, ENGINE_CALLFUNC_N(CItemDetailDialog::_onQuantityTyped)));
-    m_field->setPosition(-35, 170 + 4);
+    // The field stands on its bottom edge: its text centres on the strip.
+    m_field->setPosition(0, 170 - 16);
     m_chooser->addChild(m_field);
     GUIButton* minus = GUIButton::create("jian2.png", "jian.png");
-    minus->setPosition(-100, 190);
+    minus->setPosition(-100, 170);
     minus->SetCallback(engine::CallFuncN::create(this, ENGINE_CALLFUNC_N(CItemDetailDialog::_onMinus)));
     GUIButton* plus = GUIButton::create("jia2.png", "jia.png");
-    plus->setPosition(100, 190);
+    plus->setPosition(100, 170);
     plus->SetCallback(engine::CallFuncN::create(this, ENGINE_CALLFUNC_N(CItemDetailDialog::_onPlus)));
     for (GUIButton* button : {minus, plus}) {
         button->setTouchPriority(controlPriority());

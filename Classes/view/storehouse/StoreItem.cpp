@@ -3,6 +3,7 @@
 #include "Tools.h"
 #include "engine/render/Sprite.h"
 #include "uicontroll/GUILabelFont.h"
+#include "uicontroll/NodeCallback.h"
 #include "view/characters/IconContainer.h"
 
 CStoreItem* CStoreItem::create() {
@@ -46,10 +47,15 @@ bool CStoreItem::initItem() {
     return true;
 }
 
+CStoreItem::~CStoreItem() { uictl::replaceCallback(m_callback, nullptr); }
+
 void CStoreItem::setTouchCallback(engine::CallFuncN* callback) {
-    m_icon->setTouchCallback(callback, false);
-    m_icon->setCallbackTarget(this);
+    uictl::replaceCallback(m_callback, callback);
+    m_icon->setTouchCallback(engine::CallFuncN::create(this, ENGINE_CALLFUNC_N(CStoreItem::_onIconClicked)),
+                             false);
 }
+
+void CStoreItem::_onIconClicked(engine::Node*) { uictl::runCallback(m_callback, this, this); }
 
 void CStoreItem::setShowImage(const std::string& file) { m_icon->setIcon(file, false); }
 

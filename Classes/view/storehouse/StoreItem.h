@@ -23,6 +23,7 @@ public:
     static constexpr std::int64_t kNoObject = -1;
 
     static CStoreItem* create();
+    ~CStoreItem() override;
 
     // The click on the icon slot reaches `callback` with this slot as its node.
     void setTouchCallback(engine::CallFuncN* callback);
@@ -44,6 +45,7 @@ public:
     std::int64_t m_objectId = kNoObject;
 
     GUILabelFont* getNameLabel() const { return m_name; }
+    void _onIconClicked(engine::Node* icon);
 
 protected:
     CStoreItem() = default;
@@ -52,4 +54,5 @@ protected:
     CIconContainer* m_icon = nullptr;  // child
     GUILabelFont* m_name = nullptr;    // child
     engine::Sprite* m_marker = nullptr;
+    engine::CallFuncN* m_callback = nullptr;
 };

@@ -75,6 +75,23 @@ TEST_F(WidgetsTest, AClosedSlotNeverShowsItsCount) {
     EXPECT_NEAR(picture.height * slot->getIconImage()->getScaleY(), size.height - 6, 0.01);
 }
 
+TEST_F(WidgetsTest, ASlotWithATouchCallbackIsStillFreedAndReportsItself) {
+    // The frame used to retain the slot as its callback target: slot and frame kept each other alive.
+    CIconContainer* slot = CIconContainer::create();
+    slot->retain();
+    const unsigned int references = slot->getReferenceCount();
+    engine::Node* reported = nullptr;
+    slot->setTouchCallback(engine::CallFuncN::create([&](engine::Node* node) { reported = node; }), false);
+    EXPECT_EQ(slot->getReferenceCount(), references);
+    slot->setPosition(200, 200);
+    engine::Director::getInstance()->getRunningScene()->addChild(slot);
+    client().step(1);
+    ASSERT_TRUE(client().tap(slot->getBorderImage()));
+    EXPECT_EQ(reported, slot);
+    slot->removeFromParent();
+    slot->release();
+}
+
 TEST_F(WidgetsTest, RowsShowTheirKindsValuesAndIgnoreUnknownIndexes) {
     EquipItemCell* cell = EquipItemCell::create(engine::Size(400, 105));
     cell->setValueAtIndex(0, "7");
