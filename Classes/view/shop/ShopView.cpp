@@ -12,7 +12,7 @@
 #include "res/ResConfig.h"
 #include "uicontroll/ResultBox.h"
 #include "uicontroll/UIMenuBar.h"
-#include "view/NetRequest.h"
+#include "Net/NetRequest.h"
 #include "view/characters/MaskBorder.h"
 #include "view/shop/ShopItemCell.h"
 #include "view/shop/ShopLists.h"

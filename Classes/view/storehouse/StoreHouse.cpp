@@ -14,7 +14,7 @@
 #include "uicontroll/GUITableView.h"
 #include "uicontroll/ResultBox.h"
 #include "uicontroll/UIMenuBar.h"
-#include "view/NetRequest.h"
+#include "Net/NetRequest.h"
 #include "view/characters/EquipItemCell.h"
 #include "view/characters/ItemSelectListView.h"
 #include "view/characters/MaskBorder.h"

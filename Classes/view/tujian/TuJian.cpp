@@ -7,7 +7,7 @@
 #include "uicontroll/GUILabelFont.h"
 #include "uicontroll/GUITableView.h"
 #include "uicontroll/UIMenuBar.h"
-#include "view/NetRequest.h"
+#include "Net/NetRequest.h"
 #include "view/characters/MaskBorder.h"
 #include "view/main/HubTable.h"
 #include "view/storehouse/StoreItem.h"

@@ -58,7 +58,7 @@ protected:
 }  // namespace
 
 TEST_F(ShopTest, OffersComeTwoToARowWithTheirOwnedCounts) {
-    data->m_items = {item(1, kSmallPotion, 4), item(2, kSmallPotion, 3)};
+    PlayerDataTestAccess::items(data) = {item(1, kSmallPotion, 4), item(2, kSmallPotion, 3)};
     ASSERT_NO_FATAL_FAILURE(openShop());
     CShopListBase* items = shop->getList(CShopView::kPageItems);
     EXPECT_EQ(items->getTable()->getNumOfCells(), CShopListBase::rowsFor(items->getOffers().size()));

@@ -29,7 +29,8 @@ class StoreHouseTest : public HubTest {
 protected:
     void SetUp() override {
         HubTest::SetUp();
-        data->m_itemBoxSize = data->m_equipBoxSize = data->m_deckSize = 50;
+        PlayerDataTestAccess::itemBoxSize(data) = PlayerDataTestAccess::equipBoxSize(data) =
+            PlayerDataTestAccess::deckSize(data) = 50;
     }
     void openStore(int tab = CStoreHouse::kTabItems) {
         openHub();
@@ -68,9 +69,9 @@ TEST_F(StoreHouseTest, SortsByTemplateAndLevelWithTheTeamFirst) {
     for (const Item& i : items) order.push_back(static_cast<int>(i.item_id()));
     EXPECT_EQ(order, (std::vector<int>{2, 4, 3, 1}));
 
-    data->m_team[0] = 9;
-    data->m_team[1] = 4;
-    for (int i = 2; i < 5; ++i) data->m_team[i] = CPlayerDataManager::kEmptySlot;
+    PlayerDataTestAccess::team(data)[0] = 9;
+    PlayerDataTestAccess::team(data)[1] = 4;
+    for (int i = 2; i < 5; ++i) PlayerDataTestAccess::team(data)[i] = CPlayerDataManager::kEmptySlot;
     std::vector<G2CCharacter> roles = {character(3, 6, 5), character(4, 7, 9), character(5, 8, 3),
                                        character(9, 1, 7)};
     CStoreHouse::sortMyRoles(roles);
@@ -83,10 +84,10 @@ TEST_F(StoreHouseTest, SortsByTemplateAndLevelWithTheTeamFirst) {
 
 TEST_F(StoreHouseTest, TheTeamMarkerNeverShowsOnEmptySlotsWhenTheTeamHasEmptyPlaces) {
     // Only the leader is set: the other places hold -1, which is also what an empty slot carries.
-    data->m_characters = {character(1, 1, 5), character(2, 6, 3)};
-    data->m_deckSize = 10;
-    data->m_team[0] = 1;
-    for (int i = 1; i < 5; ++i) data->m_team[i] = CPlayerDataManager::kEmptySlot;
+    PlayerDataTestAccess::characters(data) = {character(1, 1, 5), character(2, 6, 3)};
+    PlayerDataTestAccess::deckSize(data) = 10;
+    PlayerDataTestAccess::team(data)[0] = 1;
+    for (int i = 1; i < 5; ++i) PlayerDataTestAccess::team(data)[i] = CPlayerDataManager::kEmptySlot;
     EXPECT_FALSE(CStoreHouse::isOnTeam(-1));
     ASSERT_NO_FATAL_FAILURE(openStore(CStoreHouse::kTabRoles));
     EXPECT_TRUE(store->findSlot(0)->isTeamMarkerVisible());
@@ -99,8 +100,8 @@ TEST_F(StoreHouseTest, TheTeamMarkerNeverShowsOnEmptySlotsWhenTheTeamHasEmptyPla
 }
 
 TEST_F(StoreHouseTest, SlotsFollowTheCapacityAndShowAtMostAHundred) {
-    data->m_items = {item(11, kSmallPotion, 7)};
-    data->m_itemBoxSize = 120;
+    PlayerDataTestAccess::items(data) = {item(11, kSmallPotion, 7)};
+    PlayerDataTestAccess::itemBoxSize(data) = 120;
     ASSERT_NO_FATAL_FAILURE(openStore());
     CStoreItem* potion = store->findSlot(0);
     EXPECT_EQ(potion->getImage()->getIconFile(), "item_potion_s.png");
@@ -135,12 +136,13 @@ TEST_F(StoreHouseTest, TheSaleIsCappedByWhatIsOwnedAndByItemKeep) {
         {kSmallPotion, {8}, 8},
     };
     for (const Case& c : cases) {
-        data->m_items.clear();
+        PlayerDataTestAccess::items(data).clear();
         std::uint64_t id = 100;
-        for (int count : c.stacks) data->m_items.push_back(item(id++, c.templateId, count));
+        for (int count : c.stacks)
+            PlayerDataTestAccess::items(data).push_back(item(id++, c.templateId, count));
         EXPECT_EQ(CStoreHouse::sellLimit(c.templateId), c.cap) << c.templateId;
     }
-    data->m_items = {item(1, kGoldenLens, 8), item(2, kGoldenLens, 7)};
+    PlayerDataTestAccess::items(data) = {item(1, kGoldenLens, 8), item(2, kGoldenLens, 7)};
     ASSERT_NO_FATAL_FAILURE(openStore());
     touch(0);
     pressDialog(CItemDetailDialog::kSellTag);
@@ -165,8 +167,8 @@ TEST_F(StoreHouseTest, TheSaleIsCappedByWhatIsOwnedAndByItemKeep) {
 }
 
 TEST_F(StoreHouseTest, CancellingASaleSendsNothing) {
-    data->m_items = {item(1, kSmallPotion, 3)};
-    data->m_equips = {equip(5, kIronAxe, 0)};
+    PlayerDataTestAccess::items(data) = {item(1, kSmallPotion, 3)};
+    PlayerDataTestAccess::equips(data) = {equip(5, kIronAxe, 0)};
     ASSERT_NO_FATAL_FAILURE(openStore());
     for (int tab : {CStoreHouse::kTabItems, CStoreHouse::kTabEquips}) {
         ASSERT_TRUE(client().tap(store->getMenuBar()->getItemSpriteByTag(tab)));
@@ -183,7 +185,8 @@ TEST_F(StoreHouseTest, CancellingASaleSendsNothing) {
 
 TEST_F(StoreHouseTest, APieceWithoutARealIdIsNeverSold) {
     // An empty slot carries -1 and a broken record 0; the guard once tested 0 alone.
-    data->m_equips = {equip(0, kIronAxe, 0), equip(static_cast<std::uint64_t>(-1), kIronAxe + 1, 0)};
+    PlayerDataTestAccess::equips(data) = {equip(0, kIronAxe, 0),
+                                          equip(static_cast<std::uint64_t>(-1), kIronAxe + 1, 0)};
     ASSERT_NO_FATAL_FAILURE(openStore(CStoreHouse::kTabEquips));
     for (int position : {0, 1}) {
         touch(position);
@@ -206,7 +209,7 @@ TEST_F(StoreHouseTest, WideningIsPricedFromTheFreeSlotsOn) {
     EXPECT_EQ(CStoreHouse::openCost(53, 100), 47 * 54);
 
     // Below the free slots the formula goes negative: no price shown, nothing asked.
-    data->m_itemBoxSize = 10;
+    PlayerDataTestAccess::itemBoxSize(data) = 10;
     ASSERT_NO_FATAL_FAILURE(openStore());
     touch(11);
     EXPECT_EQ(topBox(), nullptr);
@@ -215,8 +218,8 @@ TEST_F(StoreHouseTest, WideningIsPricedFromTheFreeSlotsOn) {
 }
 
 TEST_F(StoreHouseTest, WideningAsksWithThePriceAndNeedsMoreGoldThanItCosts) {
-    data->m_itemBoxSize = 50;
-    data->m_gold = 12;  // exactly the price of slots 51 to 53: not enough
+    PlayerDataTestAccess::itemBoxSize(data) = 50;
+    PlayerDataTestAccess::gold(data) = 12;  // exactly the price of slots 51 to 53: not enough
     ASSERT_NO_FATAL_FAILURE(openStore());
     store->getTable()->setViewOffset(engine::Vec2(0, -500), false);
     client().step(1);
@@ -225,7 +228,7 @@ TEST_F(StoreHouseTest, WideningAsksWithThePriceAndNeedsMoreGoldThanItCosts) {
     EXPECT_TRUE(server().sent().empty());
     CLackMoneyDialog::getHinstance()->hide();
 
-    data->m_gold = 13;
+    PlayerDataTestAccess::gold(data) = 13;
     touch(52);
     ASSERT_EQ(boxTitles(), std::vector<std::string>{"Pay 12 gold to open 3 more slots?"});
     ASSERT_TRUE(client().tap(topBox()->getOkButton()));
