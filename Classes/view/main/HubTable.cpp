@@ -15,6 +15,7 @@
 #include "view/scan/ScanView.h"
 #include "view/settings/Setting.h"
 #include "view/shop/ShopView.h"
+#include "view/social/EmailBox.h"
 #include "view/social/SocialView.h"
 #include "view/storehouse/LackMoneyDialog.h"
 #include "view/storehouse/StoreHouse.h"
@@ -61,8 +62,15 @@ const SHubEntry kHubTable[kViewCount] = {
 // Singletons of the hub that are not content views: the bar, the header and the hub's dialogs.
 // A screen that adds a dialog singleton lists it here.
 void (*const kHubOwned[])() = {
-    &drop<CNavBar>,     &drop<CPlayerHeadInfo>, &drop<CMessageTip>,      &drop<CTaskListView>,
-    &drop<CLoginAward>, &drop<CActionPurchase>, &drop<CLackMoneyDialog>,
+    &drop<CNavBar>,
+    &drop<CPlayerHeadInfo>,
+    &drop<CMessageTip>,
+    &drop<CTaskListView>,
+    &drop<CLoginAward>,
+    &drop<CActionPurchase>,
+    &drop<CLackMoneyDialog>,
+    // social, challenge and ranking dialogs
+    &drop<CEmailBox>,
 };
 
 }  // namespace
