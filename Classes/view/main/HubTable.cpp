@@ -4,6 +4,7 @@
 #include "guilde/GuideSteps.h"
 #include "view/achieve/AchieveView.h"
 #include "view/challenge/ChallengeView.h"
+#include "view/challenge/Rank.h"
 #include "view/main/ActionPurchase.h"
 #include "view/main/HomeView.h"
 #include "view/main/LoginAward.h"
@@ -71,6 +72,7 @@ void (*const kHubOwned[])() = {
     &drop<CLackMoneyDialog>,
     // social, challenge and ranking dialogs
     &drop<CEmailBox>,
+    &drop<CRank>,
 };
 
 }  // namespace

@@ -38,6 +38,8 @@ CEmailBox::CEmailBox() {
     nameBox->addChild(m_name);
 
     engine::Scale9Sprite* textBox = CTools::createScale9("daojuzhi.png");
+    // As tall as the field above its bottom margin, so a long text stays inside.
+    textBox->setContentSize(engine::Size(310, 250));
     textBox->setPosition(kPanel.width / 2, kPanel.height / 2);
     bg->addChild(textBox);
     m_text = UIEditBox::create("", 20, 250, 200, 1);

@@ -216,12 +216,12 @@ void CSocialView::onSetUp() {
     m_friendTable = GUITableView::create(0, kRowSize, kTableSize, nullptr);
     m_friendTable->SetProcessForCellAtIndex(
         engine::CallFuncN::create(this, ENGINE_CALLFUNC_N(CSocialView::_onFillFriendCell)));
-    m_friendTable->setPosition(-kTableSize.width / 2, -kTableSize.height / 2);
+    m_friendTable->setPosition(0, 0);
     m_border->setContentNode(m_friendTable);
     m_mailTable = GUITableView::create(0, kRowSize, kTableSize, nullptr);
     m_mailTable->SetProcessForCellAtIndex(
         engine::CallFuncN::create(this, ENGINE_CALLFUNC_N(CSocialView::_onFillEmailCell)));
-    m_mailTable->setPosition(-kTableSize.width / 2, -kTableSize.height / 2);
+    m_mailTable->setPosition(0, 0);
     m_mailTable->setVisible(false);
     m_border->setContentNode(m_mailTable);
 
