@@ -1,7 +1,7 @@
 #include "view/achieve/AchieveView.h"
 
 #include "GameLog.h"
-#include "Net/MsgCodes.h"
+#include "protocol/MsgCodes.h"
 #include "Net/NetServer.h"
 #include "Tools.h"
 #include "engine/render/Scale9Sprite.h"
@@ -12,7 +12,7 @@
 #include "uicontroll/GUITableView.h"
 #include "uicontroll/ResultBox.h"
 #include "uicontroll/TouchableSprite.h"
-#include "view/NetRequest.h"
+#include "Net/NetRequest.h"
 #include "view/characters/IconContainer.h"
 #include "view/characters/MaskBorder.h"
 #include "view/main/HomeView.h"
@@ -71,7 +71,6 @@ bool CAchieveItem::initItem(const engine::Size& size) {
     m_touch->setContentSize(size);
     m_touch->setAnchorPoint(engine::Vec2(0, 0));
     m_touch->setOpacity(0);
-    m_touch->setCallbackTarget(this);
     addChild(m_touch, 3);
     return true;
 }
@@ -183,7 +182,9 @@ void CAchieveView::_onFillCell(engine::Node*) {
 }
 
 void CAchieveView::_onItemTouched(engine::Node* node) {
+    // The row's touch area reports itself (a retained callback target would hold the row for ever).
     auto* item = dynamic_cast<CAchieveItem*>(node);
+    if (item == nullptr && node != nullptr) item = dynamic_cast<CAchieveItem*>(node->getParent());
     if (item == nullptr) return;
     const int id = item->m_achieveId;
     if (!isFinished(id) || isGet(id)) return;

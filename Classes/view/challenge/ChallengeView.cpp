@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "GameLog.h"
-#include "Net/MsgCodes.h"
+#include "protocol/MsgCodes.h"
 #include "Net/NetServer.h"
 #include "TextFormat.h"
 #include "Tools.h"
@@ -22,7 +22,7 @@
 #include "uicontroll/NodeCallback.h"
 #include "uicontroll/ResultBox.h"
 #include "uicontroll/UIPictures.h"
-#include "view/NetRequest.h"
+#include "Net/NetRequest.h"
 #include "view/Waiting.h"
 #include "view/challenge/Rank.h"
 #include "view/fight/CountView.h"

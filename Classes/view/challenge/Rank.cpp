@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "Net/MsgCodes.h"
+#include "protocol/MsgCodes.h"
 #include "Net/MsgHandlerManager.h"
 #include "Net/NetServer.h"
 #include "Tools.h"
@@ -16,7 +16,7 @@
 #include "uicontroll/GUIButton.h"
 #include "uicontroll/GUILabelFont.h"
 #include "uicontroll/GUITableView.h"
-#include "view/NetRequest.h"
+#include "Net/NetRequest.h"
 #include "view/challenge/ChallengeView.h"
 #include "view/characters/IconContainer.h"
 #include "view/characters/MaskBorder.h"

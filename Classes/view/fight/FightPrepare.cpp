@@ -17,7 +17,7 @@
 #include "uicontroll/GUIButton.h"
 #include "uicontroll/GUIMessageBox.h"
 #include "uicontroll/GUITableView.h"
-#include "view/NetRequest.h"
+#include "Net/NetRequest.h"
 #include "view/characters/EquipItemCell.h"
 #include "view/characters/IconContainer.h"
 #include "view/characters/ItemSelectListView.h"

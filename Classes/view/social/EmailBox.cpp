@@ -1,6 +1,6 @@
 #include "view/social/EmailBox.h"
 
-#include "Net/MsgCodes.h"
+#include "protocol/MsgCodes.h"
 #include "Net/MsgHandlerManager.h"
 #include "TextFormat.h"
 #include "Tools.h"
@@ -13,7 +13,7 @@
 #include "uicontroll/NodeCallback.h"
 #include "uicontroll/ResultBox.h"
 #include "uicontroll/UIEditBox.h"
-#include "view/NetRequest.h"
+#include "Net/NetRequest.h"
 #include "view/characters/IconContainer.h"
 #include "view/social/SocialUi.h"
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "GameLog.h"
-#include "Net/MsgCodes.h"
+#include "protocol/MsgCodes.h"
 #include "Net/NetServer.h"
 #include "TextFormat.h"
 #include "Tools.h"
@@ -17,7 +17,7 @@
 #include "uicontroll/NodeCallback.h"
 #include "uicontroll/ResultBox.h"
 #include "uicontroll/UIMenuBar.h"
-#include "view/NetRequest.h"
+#include "Net/NetRequest.h"
 #include "view/characters/IconContainer.h"
 #include "view/characters/MaskBorder.h"
 #include "view/main/HomeView.h"

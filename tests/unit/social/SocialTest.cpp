@@ -6,7 +6,7 @@
 #include <climits>
 
 #include "HubFixture.h"
-#include "view/NetRequest.h"
+#include "Net/NetRequest.h"
 #include "view/Waiting.h"
 #include "view/achieve/AchieveView.h"
 #include "view/challenge/ChallengeView.h"
@@ -279,8 +279,8 @@ TEST_F(SocialTest, AChallengeNeedsMoreThanFiveActionPoints) {
         bool prepares;
     } cases[] = {{5, 0, false}, {3, 2, false}, {6, 0, true}, {0, 6, true}};
     for (const auto& c : cases) {
-        data->m_actionPoint = c.ap;
-        data->m_actionPointBuff = c.buff;
+        PlayerDataTestAccess::actionPoint(data) = c.ap;
+        PlayerDataTestAccess::actionPointBuff(data) = c.buff;
         CChallengeView* view = openChallenge();
         deliver(kMsgG2CGetNearRoleList, nearList(1));
         view->onPlayerClick(view->getRadar()->getIcons()[0]);
@@ -347,7 +347,9 @@ TEST_F(SocialTest, ClaimingAllWithNothingLeftSendsNothingAndANewAchievementMarks
     client().step(2);
     EXPECT_FALSE(server().hasSent(kMsgC2GGetAchievementBonus));
     EXPECT_EQ(boxTitles(), std::vector<std::string>{text("wujiangli")});
-    for (GUIMessageBox* box : testsupport::findAll<GUIMessageBox>(nullptr, true)) box->hide();
+    for (GUIMessageBox* box : testsupport::findAll<GUIMessageBox>(nullptr, true))
+        client().tap(box->getOkButton());
+    client().step(2);
     Achievement reached;
     reached.set_achievement_id(2);
     reached.set_received(false);
