@@ -31,6 +31,8 @@ void CNetRequest::send(std::int32_t code, const google::protobuf::MessageLite& b
     beginWait(replyCode);
 }
 
+void CNetRequest::expect(std::int32_t replyCode) { beginWait(replyCode); }
+
 void CNetRequest::afterReply(std::function<void()> fn) {
     if (fn) engine::postToMainThread(std::move(fn));
 }

@@ -31,6 +31,10 @@ public:
     static void send(std::int32_t code, std::int32_t replyCode);
     static void send(std::int32_t code, const google::protobuf::MessageLite& body, std::int32_t replyCode);
 
+    // Waits for an answer of `replyCode` with the busy indicator, for a request that goes out later (the
+    // nearby list, sent once the position is known).
+    static void expect(std::int32_t replyCode);
+
     // Runs `fn` on the main thread after the current dispatch pass (next frame). Capture no screen
     // pointer: look the screen up when it runs (it may be gone).
     static void afterReply(std::function<void()> fn);

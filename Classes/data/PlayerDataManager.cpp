@@ -451,10 +451,9 @@ void CPlayerDataManager::_onRecvPlayerTaskInfo(G2CGetQuest& msg) {
         return;
     }
     // An interrupted quest opens its fight (or its summary) over the main scene. The fight control does it,
-    // with the fight scene of the public data: the ready callback, the challenge flag, then by state the
-    // request or the dressing of the own fighters from the team (empty slots and characters not held are
-    // skipped), and the scene pushed after this reply.
-    CPublicDataManager::getHinstance()->m_isChallenge = false;
+    // with the fight scene of the public data: the ready callback, a quest as the fight request, then by
+    // state the request or the dressing of the own fighters from the team (empty slots and characters not
+    // held are skipped), and the scene pushed after this reply.
     if (hooks().resumeQuest) hooks().resumeQuest(msg);
 }
 

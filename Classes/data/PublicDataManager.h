@@ -75,7 +75,6 @@ public:
     // Fields other parts of the game read and write directly.
     int32_t m_challengeGold = 0;  // gold of the current challenge battle
     int32_t m_challengeExp = 0;   // experience of the current challenge battle
-    bool m_isChallenge = false;   // the battle in preparation or running is a challenge
     std::string m_versionCode;    // current version code, shown as "v%s"
     std::string m_storagePath;    // data folder for downloads, ends in "/"
     bool m_isExpectedDisconnect = false;

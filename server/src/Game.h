@@ -115,6 +115,8 @@ private:
         std::uint64_t roleId = 0;
         std::int64_t connectedAt = 0;
         std::int64_t nextApCheck = 0;
+        // A challenge was fought and its summary not closed yet (the client ends it with a summary end).
+        bool challengeSummaryOpen = false;
     };
 
     struct Outgoing {

@@ -528,7 +528,15 @@ void Game::onQuestSummaryEnd(Ctx& c, const std::string& body) {
     RoleRow& role = c.role;
     G2CQuestSummaryEnd reply;
     const TaskInfo* task = m_tables.task(msg.quest_id());
-    if (!task || role.curQuest != task->id || role.curState != kQuestStateSummaryStart) {
+    const bool questSummary = task && role.curQuest == task->id && role.curState == kQuestStateSummaryStart;
+    if (c.session.challengeSummaryOpen && !questSummary) {
+        // The end of a challenge's summary: the rewards were given with the battle, nothing is left to take.
+        c.session.challengeSummaryOpen = false;
+        reply.set_result(msg.item_extra_index_size() == 0 ? kOk : kQuestOutOfDate);
+        send(c.session.id, kMsgG2CQuestSummaryEnd, reply);
+        return;
+    }
+    if (!questSummary) {
         reply.set_result(kQuestOutOfDate);
         send(c.session.id, kMsgG2CQuestSummaryEnd, reply);
         return;
@@ -633,6 +641,7 @@ void Game::onPvp(Ctx& c, const std::string& body) {
     *reply.mutable_battle() = outcome.battle;
     reply.set_gold(clampI32(gold));
     reply.set_exp(clampI32(exp));
+    c.session.challengeSummaryOpen = true;
     send(c.session.id, kMsgG2CPVP, reply);
     checkAchievements(c);
 }

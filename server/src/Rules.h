@@ -21,6 +21,7 @@ constexpr int kApMax = 120;
 constexpr int kApBuyCostGems = 60;  // one purchase fills the action points
 constexpr int kApBuysPerDay = 10;
 constexpr int kPvpApCost = 5;
+constexpr int kChallengeTask = 70000;  // task row of the challenge's battle background, not a quest
 constexpr int kDailyScans = 5;
 constexpr int kStartBoxSize = 50;  // slots up to 50 cost nothing: slot k costs 2k - 100
 constexpr int kMaxBoxSize = 100;   // the storehouse shows at most 100 slots

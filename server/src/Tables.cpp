@@ -1,5 +1,7 @@
 #include "Tables.h"
 
+#include "Rules.h"
+
 #include <cstdlib>
 #include <functional>
 
@@ -198,6 +200,8 @@ void Tables::load(const std::string& dir, std::vector<std::string>* w) {
     });
 
     loadRows(dir, "task.xml", "task", "item", w, [&](const XMLElement* e) {
+        // The challenge's background row is no quest: it never joins the quest order.
+        if (e->IntAttribute("Quest_ID", 0) == rules::kChallengeTask) return;
         keyed(m_tasks, e, "Quest_ID", "task.xml", w, [&](int id) {
             TaskInfo t;
             t.id = id;

@@ -31,6 +31,7 @@
 #include "view/fight/DropSystem.h"
 #include "view/fight/FightUI.h"
 #include "view/fight/fightSystem/EffectAnimation.h"
+#include "view/fight/fightSystem/FightControl.h"
 #include "view/fight/gameobject/Player.h"
 
 using namespace net_protocol;
@@ -326,7 +327,7 @@ void CItemCountView::onEnterTransitionDidFinish() {
     m_answered = false;
     m_ok->setEnable(false);
     CPublicDataManager* pub = CPublicDataManager::getHinstance();
-    if (pub->m_isChallenge) {
+    if (CFightControl::getHinstance()->isChallenge()) {
         for (int i = 0; i < 3; ++i) m_rows[i]->setString("0");
         m_rows[3]->setString(std::to_string(pub->m_challengeGold));
         m_rows[4]->setString(std::to_string(pub->m_challengeExp));
@@ -391,11 +392,6 @@ void CItemCountView::_onQuestSummaryResult(G2CQuestSummaryStart& msg) {
 
 void CItemCountView::_onRequestEndSummary(engine::Node*) {
     if (!m_answered || CNetRequest::isPending(kMsgG2CQuestSummaryEnd)) return;  // no double send
-    CPublicDataManager* pub = CPublicDataManager::getHinstance();
-    if (pub->m_isChallenge) {
-        uictl::runCallback(m_closed, this, this);
-        return;
-    }
     const G2CGetQuest task = CPlayerDataManager::getHinstance()->getTaskState();
     CGameLog("C2G_QuestSummaryEnd, questid->%d  curState->%d nextState->%d", task.current_quest_id(),
              static_cast<int>(task.current_quest_state()), static_cast<int>(task.next_quest_state()));
@@ -409,7 +405,7 @@ void CItemCountView::_onRequestEndSummary(engine::Node*) {
 
 void CItemCountView::_onRequestEndSummaryResult(G2CQuestSummaryEnd& msg) {
     m_ok->setEnable(true);
-    if (!CPublicDataManager::getHinstance()->m_isChallenge) {
+    if (!CFightControl::getHinstance()->isChallenge()) {
         if (msg.result() != 0) {
             CGameLog("_onRequestEndSummaryResult, result->%d ", msg.result());
             const int result = msg.result();

@@ -17,6 +17,7 @@
 #include "uicontroll/GUIButton.h"
 #include "uicontroll/GUIMessageBox.h"
 #include "uicontroll/GUITableView.h"
+#include "Net/NetRequest.h"
 #include "view/characters/EquipItemCell.h"
 #include "view/characters/IconContainer.h"
 #include "view/characters/ItemSelectListView.h"
@@ -48,10 +49,24 @@ void messageBox(const std::string& key) {
 
 void CFightPrepare::open(int questId, const std::string& background) {
     CFightPrepare* prepare = getHinstance();
-    prepare->m_questId = questId;
+    prepare->m_request = SFightRequest::quest(questId);
     prepare->setPrepareBackground(background);
-    CPublicDataManager::getHinstance()->m_isChallenge = false;
     if (!prepare->isRunning()) engine::Director::getInstance()->pushScene(prepare);
+}
+
+void CFightPrepare::openChallenge(std::uint64_t opponentRoleId, const std::string& ownName,
+                                  const std::string& opponentName) {
+    CFightPrepare* prepare = getHinstance();
+    prepare->m_request = SFightRequest::challenge(opponentRoleId, ownName, opponentName);
+    if (CFightScene* scene = CPublicDataManager::getHinstance()->getFightScene()) {
+        if (CChallengeUi* bar = scene->getChallengeUI()) bar->setPlayerName(ownName, opponentName);
+    }
+    if (!prepare->isRunning()) engine::Director::getInstance()->pushScene(prepare);
+}
+
+void CFightPrepare::onChallengeRefused() {
+    m_starting = false;
+    m_start->setEnable(true);
 }
 
 CFightPrepare::CFightPrepare() {
@@ -109,7 +124,7 @@ CFightPrepare::CFightPrepare() {
 CFightPrepare::~CFightPrepare() {}
 
 void CFightPrepare::showScenePicture() {
-    const bool challenge = CPublicDataManager::getHinstance()->m_isChallenge;
+    const bool challenge = m_request.isChallenge();
     std::string frame = challenge || m_background.empty() ? kDefaultScene : m_background;
     engine::Sprite* picture = CTools::createSprite(frame, kDefaultScene);
     if (picture != nullptr && picture->getDisplayFrame() != nullptr)
@@ -282,31 +297,37 @@ void CFightPrepare::_onStarFightBtnTouched(engine::Node*) {
         CGameLog("FightPrepare-> pos %d, role id %d", slot, ids[slot]);
     }
     CPublicDataManager* pub = CPublicDataManager::getHinstance();
-    if (pub->m_isChallenge) {
+    CFightControl* control = CFightControl::getHinstance();
+    SFightRequest request = m_request;
+    for (int i = 0; i < kSlots; ++i) request.items[i] = m_items[i];
+    if (request.isChallenge()) {
+        // The challenge view takes the answer and opens the fight scene.
+        control->setFightRequest(request);
         C2GPVP msg;
-        msg.set_role_id(m_opponentRoleId);
+        msg.set_role_id(request.opponentRoleId);
         for (int id : ids) msg.add_char_id(id);
-        for (int64_t item : m_items)
+        for (int64_t item : request.items)
             if (item != 0) msg.add_item_template_id(static_cast<int32_t>(item));
-        NetServer::Send(kMsgC2GPVP, msg);
         m_starting = true;
         m_start->setEnable(false);
+        CNetRequest::send(kMsgC2GPVP, msg, kMsgG2CPVP);
         return;
     }
     CFightScene* scene = pub->getFightScene();
     if (scene == nullptr) return;
     m_starting = true;
     m_start->setEnable(false);
-    CFightControl* control = CFightControl::getHinstance();
+    control->setFightRequest(request);
+    const int questId = request.questId;
     control->setReadyCllback(
         engine::CallFuncN::create(scene, ENGINE_CALLFUNC_N(CFightScene::onFightDataCompleted)));
     CPlayerDataManager* data = CPlayerDataManager::getHinstance();
     G2CGetQuest task = data->getTaskState();
-    task.set_current_quest_id(m_questId);
+    task.set_current_quest_id(questId);
     data->setTaskState(task);
     control->setFightItems(m_items);
-    control->requestFight(m_questId, task.next_quest_state(), ids);
-    if (const sTaskInfo* info = CTaskConfig::getHinstance()->getTaskById(m_questId)) {
+    control->requestFight(questId, task.next_quest_state(), ids);
+    if (const sTaskInfo* info = CTaskConfig::getHinstance()->getTaskById(questId)) {
         if (scene->getFightUI() != nullptr) scene->getFightUI()->setTaskName(info->taskName);
     }
     engine::Director::getInstance()->replaceScene(scene);

@@ -8,6 +8,7 @@
 #include "Singleton.h"
 #include "engine/base/CallFunc.h"
 #include "view/SceneBase.h"
+#include "view/fight/FightRequest.h"
 
 class CDragContainer;
 class GUIButton;
@@ -26,6 +27,15 @@ public:
 
     // The city map's way in: the quest and its background, then the scene is pushed.
     static void open(int questId, const std::string& background);
+    // The challenge view's way in: the opponent and the two names the challenge bar shows, then the
+    // scene is pushed.
+    static void openChallenge(std::uint64_t opponentRoleId, const std::string& ownName,
+                              const std::string& opponentName);
+
+    // The battle being prepared; handed to the fight control on start.
+    const SFightRequest& getRequest() const { return m_request; }
+    // A challenge the server refused: the start button works again.
+    void onChallengeRefused();
 
     void setPrepareBackground(const std::string& frame) { m_background = frame; }
     // The guide's way to choose: touch item slot i and pick the first entry of the list.
@@ -43,8 +53,6 @@ public:
     // Whether the player may use the item template in a slot other than `slot`.
     bool _isCanUseItem(int templateId, int slot);
 
-    int m_questId = 0;
-    uint64_t m_opponentRoleId = 0;
     int64_t m_items[kSlots] = {0, 0, 0, 0, 0};
     int m_lastTouched = -1;
 
@@ -59,6 +67,7 @@ private:
     void showScenePicture();
     void openItemList(int slot);
 
+    SFightRequest m_request;
     std::string m_background;
     engine::Node* m_panel = nullptr;
     engine::Sprite* m_title = nullptr;

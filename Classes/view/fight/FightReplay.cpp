@@ -75,7 +75,7 @@ void CFightReplay::play(const G2CQuest& answer) {
     quest.set_current_quest_id(answer.has_battle() ? answer.battle().quest_id() : 0);
     quest.set_current_quest_state(static_cast<EQuestState>(battle >= 0 && battle <= 2 ? 2 * battle + 1 : 1));
     data->setTaskState(quest);
-    CPublicDataManager::getHinstance()->m_isChallenge = false;
+    CFightControl::getHinstance()->setFightRequest(SFightRequest::quest(quest.current_quest_id()));
     CDropSystem::getHinstance()->setSeed(kReplaySeed);
 
     CFightScene* scene = CPublicDataManager::getHinstance()->getFightScene();

@@ -310,7 +310,7 @@ void CFightScene::initObject(const G2CBattleCharData& d) {
 void CFightScene::updateShowRoleEquip() {
     for (IGameObject* f : getMyTeam())
         if (auto* p = dynamic_cast<CPlayer*>(f)) p->updateShow();
-    if (CPublicDataManager::getHinstance()->m_isChallenge) {
+    if (CFightControl::getHinstance()->isChallenge()) {
         for (IGameObject* f : fightersOf(m_enemyPlayers))
             if (auto* p = dynamic_cast<CPlayer*>(f)) p->updateShow();
     }
@@ -385,8 +385,8 @@ void CFightScene::playFightAction() {
 
 void CFightScene::onPlayerFightEnd(engine::Node*) {
     const G2CGetQuest task = CPlayerDataManager::getHinstance()->getTaskState();
-    const bool challenge = CPublicDataManager::getHinstance()->m_isChallenge;
     CFightControl* control = CFightControl::getHinstance();
+    const bool challenge = control->isChallenge();
     if (task.next_quest_state() != kQuestStateSummaryStart && !challenge) {
         control->setEndFightCall(
             engine::CallFuncN::create(this, ENGINE_CALLFUNC_N(CFightScene::onRequestEndCurrentFight)));
@@ -476,8 +476,9 @@ void CFightScene::onEnterTransitionDidFinish() {
     CDropSystem* drops = CDropSystem::getHinstance();
     drops->setScene(this, m_fightUI);
     drops->star();
-    m_fightUI->setVisible(!pub->m_isChallenge);
-    m_challengeUI->setVisible(pub->m_isChallenge);
+    const bool challenge = CFightControl::getHinstance()->isChallenge();
+    m_fightUI->setVisible(!challenge);
+    m_challengeUI->setVisible(challenge);
     const std::vector<int> team = CPlayerDataManager::getHinstance()->getTeamInfo();
     for (int slot = 0; slot < kSlots; ++slot) {
         if (engine::Node* n = m_own->getNodeAtIndex(static_cast<unsigned>(slot))) {

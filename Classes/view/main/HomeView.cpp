@@ -94,6 +94,7 @@ void CHomeView::_onGiftBox(engine::Node*) {
 
 void CHomeView::_onMessageTip(engine::Node*) {
     setBoxVisible(false);
-    // The social view opens on its received-mail page once it is built.
+    // The social view opens on its mailbox.
+    CSocialView::getHinstance()->showRecvView();
     if (CMainScene::m_this != nullptr) CMainScene::m_this->switchToView(kSocialView);
 }

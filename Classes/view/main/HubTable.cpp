@@ -4,6 +4,7 @@
 #include "guilde/GuideSteps.h"
 #include "view/achieve/AchieveView.h"
 #include "view/challenge/ChallengeView.h"
+#include "view/challenge/Rank.h"
 #include "view/main/ActionPurchase.h"
 #include "view/main/HomeView.h"
 #include "view/main/LoginAward.h"
@@ -15,6 +16,7 @@
 #include "view/scan/ScanView.h"
 #include "view/settings/Setting.h"
 #include "view/shop/ShopView.h"
+#include "view/social/EmailBox.h"
 #include "view/social/SocialView.h"
 #include "view/storehouse/ItemDetailDialog.h"
 #include "view/storehouse/LackMoneyDialog.h"
@@ -62,8 +64,17 @@ const SHubEntry kHubTable[kViewCount] = {
 // Singletons of the hub that are not content views: the bar, the header and the hub's dialogs.
 // A screen that adds a dialog singleton lists it here.
 void (*const kHubOwned[])() = {
-    &drop<CNavBar>,     &drop<CPlayerHeadInfo>, &drop<CMessageTip>,      &drop<CTaskListView>,
-    &drop<CLoginAward>, &drop<CActionPurchase>, &drop<CLackMoneyDialog>, &drop<CItemDetailDialog>,
+    &drop<CNavBar>,
+    &drop<CPlayerHeadInfo>,
+    &drop<CMessageTip>,
+    &drop<CTaskListView>,
+    &drop<CLoginAward>,
+    &drop<CActionPurchase>,
+    &drop<CLackMoneyDialog>,
+    &drop<CItemDetailDialog>,
+    // social, challenge and ranking dialogs
+    &drop<CEmailBox>,
+    &drop<CRank>,
 };
 
 }  // namespace

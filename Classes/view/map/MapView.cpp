@@ -97,7 +97,6 @@ void CMapView::onEnter() {
     m_worldMap->setUpdatePlayerIcon();
     m_cityMap->setUpdatePlayerIcon();
     CPublicDataManager* publicData = CPublicDataManager::getHinstance();
-    publicData->m_isChallenge = false;
     if (CFightScene* fight = publicData->getFightScene()) fight->setIsMonsterAsEnemy(true);
     const int open = openCity();
     m_worldMap->setOpenIndex(static_cast<unsigned int>(open));

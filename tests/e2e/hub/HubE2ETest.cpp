@@ -289,7 +289,7 @@ TEST_F(HubE2E, TheWorldMapLeadsToATaskListAndTheTeamIsCheckedBeforeTheQuest) {
     EXPECT_TRUE(boxTitles().empty());
     EXPECT_TRUE(game->logContains("open fight prepare quest:70324"));
     ASSERT_TRUE(wait([] { return running(CFightPrepare::m_this); }));
-    EXPECT_EQ(CFightPrepare::m_this->m_questId, kFirstQuest);
+    EXPECT_EQ(CFightPrepare::m_this->getRequest().questId, kFirstQuest);
     game->step(30);
     shot("4-fight-prepare");
 }

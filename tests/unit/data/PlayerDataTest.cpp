@@ -16,6 +16,7 @@
 #include "res/ResConfig.h"
 #include "Net/NetHooks.h"
 #include "view/fight/CountView.h"
+#include "view/fight/fightSystem/FightControl.h"
 #include "view/fight/gameobject/GameObject.h"
 #include "view/game/FightScene.h"
 #include "view/login/LoginScene.h"
@@ -499,7 +500,7 @@ protected:
     void SetUp() override {
         PlayerDataTest::SetUp();
         if (HasFatalFailure()) return;
-        CPublicDataManager::getHinstance()->m_isChallenge = true;
+        CFightControl::getHinstance()->setFightRequest(SFightRequest::challenge(42, "Me", "Them"));
         G2CGetAllCharacter all;
         all.set_role_id(1);
         all.set_deck_size(50);
@@ -518,7 +519,9 @@ protected:
         client().step(2);
         EXPECT_EQ(data->getTaskState().current_quest_id(), 10001);
         EXPECT_EQ(data->getTaskState().current_quest_state(), state);
-        EXPECT_FALSE(CPublicDataManager::getHinstance()->m_isChallenge);
+        // The resumed battle is the quest, whatever was prepared before.
+        EXPECT_FALSE(CFightControl::getHinstance()->isChallenge());
+        EXPECT_EQ(CFightControl::getHinstance()->getFightRequest().questId, 10001);
     }
 
     engine::Scene* running() const { return engine::Director::getInstance()->getRunningScene(); }

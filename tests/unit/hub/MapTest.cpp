@@ -222,5 +222,5 @@ TEST_F(MapTest, TheChosenTaskOpensThePurchaseOrTheTeamBoxOrThePreparation) {
     client().step(2);
     ASSERT_NE(CFightPrepare::m_this, nullptr);
     EXPECT_EQ(engine::Director::getInstance()->getRunningScene(), CFightPrepare::m_this);
-    EXPECT_EQ(CFightPrepare::m_this->m_questId, 70324);
+    EXPECT_EQ(CFightPrepare::m_this->getRequest().questId, 70324);
 }

@@ -193,7 +193,10 @@ TEST_F(Package, WorldTasksAndChaptersAreLinked) {
             }
         }
     }
-    EXPECT_EQ(tasksInPoints.size(), tasks->size()) << "every task belongs to a point";
+    // Task 70000 is the challenge's battle background, on no point.
+    ASSERT_NE(tasks->getTaskById(70000), nullptr);
+    EXPECT_EQ(tasksInPoints.count(70000), 0u);
+    EXPECT_EQ(tasksInPoints.size() + 1, tasks->size()) << "every other task belongs to a point";
     EXPECT_EQ(tasks->getMap().rbegin()->first, CCityMapConfig::kLastTaskId);
     EXPECT_NE(points->getTaskPointById(80001), nullptr) << "the guide enters task point 80001 of city 1";
     EXPECT_EQ(cities->getCityIdByTaskId(80000), cities->getCityIdByTaskId(70359));

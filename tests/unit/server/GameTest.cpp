@@ -845,6 +845,30 @@ TEST_F(DevserverGame, ChallengeAnotherPlayer) {
     EXPECT_GT(ranking.data(0).point(), ranking.data(1).point());
 }
 
+TEST_F(DevserverGame, AChallengesSummaryEndIsAnsweredOnceWithoutTouchingTheQuest) {
+    const test::SessionId a = newPlayer(10001, "Attacker");
+    const test::SessionId b = newPlayer(10002, "Defender");
+    C2GQuestSummaryEnd end;
+    end.set_quest_id(0);
+    // No challenge fought: there is no summary to end.
+    EXPECT_NE(
+        only<G2CQuestSummaryEnd>(request(a, kMsgC2GQuestSummaryEnd, end), kMsgG2CQuestSummaryEnd).result(),
+        0);
+    C2GPVP pvp;
+    pvp.set_role_id(characters(b).role_id());
+    ASSERT_EQ(only<G2CPVP>(request(a, kMsgC2GPVP, pvp), kMsgG2CPVP).result(), 0);
+    const G2CGetQuest before = quest(a);
+    EXPECT_EQ(
+        only<G2CQuestSummaryEnd>(request(a, kMsgC2GQuestSummaryEnd, end), kMsgG2CQuestSummaryEnd).result(),
+        0);
+    EXPECT_NE(
+        only<G2CQuestSummaryEnd>(request(a, kMsgC2GQuestSummaryEnd, end), kMsgG2CQuestSummaryEnd).result(), 0)
+        << "the challenge's summary ends once";
+    const G2CGetQuest after = quest(a);
+    EXPECT_EQ(after.quest_id(), before.quest_id());
+    EXPECT_EQ(after.current_quest_id(), before.current_quest_id());
+}
+
 TEST_F(DevserverGame, MailBetweenPlayersAndSystemAttachments) {
     const test::SessionId a = newPlayer(10001, "Alice");
     const test::SessionId b = newPlayer(10002, "Bobby");

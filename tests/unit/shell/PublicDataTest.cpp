@@ -66,7 +66,6 @@ TEST_F(PublicDataTest, ConstructionOpensTheLogReadsTheVersionAndFillsTheFormatio
     CPublicDataManager* data = CPublicDataManager::getHinstance();
     EXPECT_EQ(data->getVersionCode(), "1.0.3");
     EXPECT_FLOAT_EQ(data->m_speedFactor, 1.f);
-    EXPECT_FALSE(data->m_isChallenge);
     EXPECT_FALSE(data->isExpectedDisconnect());
     ASSERT_EQ(data->getMyTeamMemberPos().size(), 5u);
     EXPECT_EQ(data->getMyTeamMemberPos()[2], engine::Point(190, -40));

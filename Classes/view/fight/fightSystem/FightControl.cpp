@@ -288,8 +288,8 @@ void CFightControl::resumeQuest(const G2CGetQuest& quest) {
     CFightScene* fight = scene();
     if (fight == nullptr) return;
     setReadyCllback(engine::CallFuncN::create(fight, ENGINE_CALLFUNC_N(CFightScene::onFightDataCompleted)));
-    CPublicDataManager::getHinstance()->m_isChallenge = false;
     const int questId = quest.current_quest_id();
+    setFightRequest(SFightRequest::quest(questId));
     const int state = quest.current_quest_state();
     const std::vector<int> team = CPlayerDataManager::getHinstance()->getTeamInfo();
     auto pushFight = [] {

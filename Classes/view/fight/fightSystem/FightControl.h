@@ -11,6 +11,7 @@
 #include "Singleton.h"
 #include "engine/base/CallFunc.h"
 #include "engine/base/Ref.h"
+#include "view/fight/FightRequest.h"
 
 class CFightScene;
 
@@ -46,6 +47,11 @@ public:
     const int64_t* getFightItems() const { return m_fightItems; }
     int getResult() const { return m_result; }
 
+    // The battle in preparation or running: a quest (the default) or a challenge.
+    void setFightRequest(const SFightRequest& request) { m_request = request; }
+    const SFightRequest& getFightRequest() const { return m_request; }
+    bool isChallenge() const { return m_request.isChallenge(); }
+
     // Reopens a quest found in progress (the quest progress handler calls it when current_quest_id is set).
     void resumeQuest(const net_protocol::G2CGetQuest& quest);
 
@@ -57,4 +63,5 @@ private:
     engine::CallFuncN* m_endFightCall = nullptr;  // retained
     int64_t m_fightItems[kSlots] = {0, 0, 0, 0, 0};
     int m_result = 0;
+    SFightRequest m_request;
 };
