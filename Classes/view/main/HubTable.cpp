@@ -12,13 +12,17 @@
 #include "view/main/PlayerHeadInfo.h"
 #include "view/map/MapView.h"
 #include "view/map/TaskListView.h"
+#include "view/scan/ScanGetRoleShow.h"
 #include "view/scan/ScanView.h"
 #include "view/settings/Setting.h"
 #include "view/shop/ShopView.h"
 #include "view/social/SocialView.h"
 #include "view/storehouse/LackMoneyDialog.h"
 #include "view/storehouse/StoreHouse.h"
+#include "view/strengthen/ComposeView.h"
+#include "view/strengthen/EvolutionView.h"
 #include "view/strengthen/StrengthenView.h"
+#include "view/team/RoleInfoShow.h"
 #include "view/team/TeamView.h"
 #include "view/tujian/TuJian.h"
 
@@ -61,8 +65,18 @@ const SHubEntry kHubTable[kViewCount] = {
 // Singletons of the hub that are not content views: the bar, the header and the hub's dialogs.
 // A screen that adds a dialog singleton lists it here.
 void (*const kHubOwned[])() = {
-    &drop<CNavBar>,     &drop<CPlayerHeadInfo>, &drop<CMessageTip>,      &drop<CTaskListView>,
-    &drop<CLoginAward>, &drop<CActionPurchase>, &drop<CLackMoneyDialog>,
+    &drop<CNavBar>,
+    &drop<CPlayerHeadInfo>,
+    &drop<CMessageTip>,
+    &drop<CTaskListView>,
+    &drop<CLoginAward>,
+    &drop<CActionPurchase>,
+    &drop<CLackMoneyDialog>,
+    // The team, strengthening and scan screens' pages and dialogs.
+    &drop<CComposeView>,
+    &drop<CEvolutionView>,
+    &drop<CRoleInfoShow>,
+    &drop<CScanGetRoleShow>,
 };
 
 }  // namespace
