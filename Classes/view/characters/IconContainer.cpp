@@ -6,6 +6,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/text/LabelTTF.h"
 #include "uicontroll/GUILabelFont.h"
+#include "uicontroll/NodeCallback.h"
 #include "uicontroll/TouchableSprite.h"
 
 namespace {
@@ -86,12 +87,31 @@ void CIconContainer::setCountVisible(bool visible) {
     applyCountVisibility();
 }
 
+CIconContainer::~CIconContainer() {
+    uictl::replaceCallback(m_beginCallback, nullptr);
+    uictl::replaceCallback(m_endCallback, nullptr);
+}
+
 void CIconContainer::setTouchCallback(engine::CallFuncN* callback, bool begin) {
-    m_border->setCallbackTarget(this);
-    if (begin)
-        m_border->setTouchBeginCallBack(callback);
-    else
-        m_border->setTouchEndCallback(callback);
+    if (begin) {
+        uictl::replaceCallback(m_beginCallback, callback);
+        m_border->setTouchBeginCallBack(
+            engine::CallFuncN::create(this, ENGINE_CALLFUNC_N(CIconContainer::_onBorderBegan)));
+    } else {
+        uictl::replaceCallback(m_endCallback, callback);
+        m_border->setTouchEndCallback(
+            engine::CallFuncN::create(this, ENGINE_CALLFUNC_N(CIconContainer::_onBorderEnded)));
+    }
+}
+
+void CIconContainer::_onBorderBegan(engine::Node*) { forward(m_beginCallback); }
+
+void CIconContainer::_onBorderEnded(engine::Node*) { forward(m_endCallback); }
+
+void CIconContainer::forward(engine::CallFuncN* callback) {
+    // A target named with setCallbackTarget takes the container's place.
+    engine::Node* target = m_border->getCallbackTarget();
+    uictl::runCallback(callback, target != nullptr ? target : this, this);
 }
 
 void CIconContainer::setCallbackTarget(engine::Node* target) { m_border->setCallbackTarget(target); }

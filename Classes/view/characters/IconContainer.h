@@ -23,6 +23,7 @@ public:
     static constexpr float kIconMargin = 6.f;
 
     static CIconContainer* create();
+    ~CIconContainer() override;
 
     // Shows the picture; the count shows only for an open slot whose count is switched on.
     void setIcon(const std::string& file, bool closed);
@@ -36,7 +37,8 @@ public:
     void setCountVisible(bool visible);
     bool isCountVisible() const { return m_countVisible; }
     // The frame reports touches with this container as their node: at touch-down when `begin`, else at
-    // the click.
+    // the click. The container holds the callback (retained): the frame, its child, never holds the
+    // container, which would keep both alive for ever.
     void setTouchCallback(engine::CallFuncN* callback, bool begin);
     // The node the frame's callbacks receive instead of this container.
     void setCallbackTarget(engine::Node* target);
@@ -53,7 +55,13 @@ protected:
     void fitIcon();
     void applyCountVisibility();
 
-    TouchableSprite* m_border = nullptr;   // child
+    void _onBorderBegan(engine::Node* node);
+    void _onBorderEnded(engine::Node* node);
+    void forward(engine::CallFuncN* callback);
+
+    TouchableSprite* m_border = nullptr;  // child
+    engine::CallFuncN* m_beginCallback = nullptr;
+    engine::CallFuncN* m_endCallback = nullptr;
     engine::Sprite* m_icon = nullptr;      // child
     engine::Sprite* m_top = nullptr;       // child
     GUILabelFont* m_countLabel = nullptr;  // child

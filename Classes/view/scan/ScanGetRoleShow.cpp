@@ -36,15 +36,18 @@ CScanGetRoleShow::CScanGetRoleShow() {
             bg->setScaleY(win.height / size.height);
         }
         bg->setPosition(win.width / 2, win.height / 2);
-        addChild(bg, -1);
+        // Over the dialog's own dimming, under its panel.
+        addChild(bg, 0);
+        reorderChild(panel, 1);
     }
     if (engine::Sprite* page = CTools::createSprite("xinxizhi.png")) {
         page->setPosition(kPanelWidth / 2, kPanelHeight / 2 + 4);
         panel->addChild(page, 0);
     }
+    // The name box over the page's top, the stars on their plate under it.
     if (engine::Sprite* nameBox = CTools::createSprite("qiaokelikuang.png")) {
-        nameBox->setPosition(135, kPanelHeight - 55);
-        panel->addChild(nameBox, 1);
+        nameBox->setPosition(kPanelWidth / 2, kPanelHeight - 48);
+        panel->addChild(nameBox, 2);
         m_name = GUILabelFont::create("", "", 24);
         m_name->setFontSize(24);
         m_name->setColor(engine::Color3B(255, 236, 196));
@@ -52,14 +55,15 @@ CScanGetRoleShow::CScanGetRoleShow() {
         nameBox->addChild(m_name, 1);
     }
     if (engine::Sprite* plate = CTools::createSprite("lankuai.png")) {
-        plate->setPosition(panel->getPositionX() + 90, win.height - 65);
-        addChild(plate, 2);
+        plate->setPosition(kPanelWidth / 2, kPanelHeight - 100);
+        panel->addChild(plate, 1);
         m_stars = CStarBar::create();
-        m_stars->setPosition(plate->getPositionX() - 60, plate->getPositionY());
-        addChild(m_stars, 3);
+        m_stars->setPosition(plate->getContentSize().width / 2 - 85 * CStarBar::kScale,
+                             plate->getContentSize().height / 2);
+        plate->addChild(m_stars, 1);
     }
     m_sheet = CRoleSheet::create(225);
-    m_sheet->setPosition((kPanelWidth - CRoleSheet::kWidth) / 2, kPanelHeight - 110 - CRoleSheet::kHeight);
+    m_sheet->setPosition((kPanelWidth - CRoleSheet::kWidth) / 2, kPanelHeight - 140 - CRoleSheet::kHeight);
     panel->addChild(m_sheet, 1);
 
     if (engine::Sprite* card = CTools::createSprite("dakaidian2.png")) {
@@ -72,6 +76,7 @@ CScanGetRoleShow::CScanGetRoleShow() {
         engine::CallFuncN::create(this, ENGINE_CALLFUNC_N(CScanGetRoleShow::_onComposeBtn)));
     m_compose->setPosition(win.width - 100, 250);
     m_ok = GUIButton::create("green_normal.png", "green_down.png", "queding1.png", "queding2.png");
+    // The card and the figure stand on the page's left, the dialog's own panel on the right.
     m_ok->SetCallback(engine::CallFuncN::create(this, ENGINE_CALLFUNC_N(CScanGetRoleShow::_onOkBtn)));
     m_ok->setPosition(win.width - 100, 100);
     for (GUIButton* button : {m_compose, m_ok}) {

@@ -6,6 +6,7 @@
 #include "GameLog.h"
 #include "TextFormat.h"
 #include "Tools.h"
+#include "engine/render/Scale9Sprite.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/scheduler/Scheduler.h"
@@ -95,13 +96,27 @@ void CScanView::onSetUp() {
     if (engine::Sprite* npc = CTools::createSprite("ui/loading/npc.png")) {
         npc->setPosition(243, 284);
         addChild(npc, 1);
-        GUILabelFont* hint = GUILabelFont::create(tableString("xunzhaohuoban"), "", 30);
-        hint->setFontSize(30);
-        hint->setColor(engine::Color3B(255, 255, 255));
-        hint->setDimensions(360, 0);
-        hint->setPosition(210, 100);
-        npc->addChild(hint, 1);
+        addHint(npc);
     }
+}
+
+void CScanView::addHint(engine::Node* npc) {
+    // In a speech bubble at the figure's mouth, as the home page's welcome: on the figure the text would
+    // hide its face.
+    constexpr float kTailTipX = 232, kTailTipY = 178;  // in the figure picture
+    constexpr float kTail = 10, kPadX = 18, kPadY = 14;
+    GUILabelFont* hint = GUILabelFont::create(tableString("xunzhaohuoban"), "", 30);
+    hint->setFontSize(30);
+    hint->setColor(engine::Color3B(255, 255, 255));
+    hint->setDimensions(300, 0);
+    const engine::Size text = hint->getContentSize();
+    hint->setPosition(kTailTipX + kTail + kPadX + text.width / 2, kTailTipY + kPadY + text.height / 2);
+    npc->addChild(hint, 1);
+    engine::Scale9Sprite* bubble = CTools::createScale9("qipao.png");
+    bubble->setContentSize(engine::Size(text.width + kTail + 2 * kPadX, text.height + 2 * kPadY));
+    bubble->setAnchorPoint(engine::Vec2(0, 0));
+    bubble->setPosition(kTailTipX, kTailTipY);
+    npc->addChild(bubble, 0);
 }
 
 void CScanView::onEnterView() {

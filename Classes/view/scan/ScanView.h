@@ -60,6 +60,7 @@ protected:
     void onDataChanged(EPlayerDataPart part) override;
 
 private:
+    void addHint(engine::Node* npc);
     void refreshCount();
     void forgetItem();
     // Presents the pending character once the player data has it; false while it has not arrived.

@@ -3,6 +3,7 @@
 #include "TextFormat.h"
 #include "Tools.h"
 #include "uicontroll/GUILabelFont.h"
+#include "uicontroll/NodeCallback.h"
 #include "uicontroll/TouchableSprite.h"
 #include "view/characters/StarBar.h"
 #include "view/team/RoleTexts.h"
@@ -25,6 +26,8 @@ bool CRoleImageNode::initNode() {
     if (!engine::Node::init()) return false;
     m_frame = TouchableSprite::create(kFramePicture);
     if (m_frame == nullptr) return false;
+    m_frame->setTouchEndCallback(
+        engine::CallFuncN::create(this, ENGINE_CALLFUNC_N(CRoleImageNode::_onFrameTouched)));
     addChild(m_frame, 0);
     const engine::Size card = m_frame->getContentSize();
     setContentSize(card);
@@ -74,9 +77,15 @@ void CRoleImageNode::onEnter() {
     setPlayerNodeVisible(false);
 }
 
-void CRoleImageNode::setCallback(engine::CallFuncN* callback) { m_frame->setTouchEndCallback(callback); }
+CRoleImageNode::~CRoleImageNode() { uictl::replaceCallback(m_callback, nullptr); }
 
-void CRoleImageNode::setCallbackTarget(engine::Node* target) { m_frame->setCallbackTarget(target); }
+void CRoleImageNode::setCallback(engine::CallFuncN* callback) {
+    uictl::replaceCallback(m_callback, callback);
+}
+
+void CRoleImageNode::_onFrameTouched(engine::Node*) {
+    uictl::runCallback(m_callback, m_callbackTarget != nullptr ? m_callbackTarget : this, this);
+}
 
 void CRoleImageNode::setLevel(unsigned short level) { m_level->updateData(static_cast<int>(level)); }
 

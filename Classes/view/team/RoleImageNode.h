@@ -22,10 +22,12 @@ public:
     static constexpr float kFigureScale = 1.3f;
 
     static CRoleImageNode* create();
+    ~CRoleImageNode() override;
 
-    // Touch end of the card; the node handed over is the target (the card itself when none).
+    // Touch end of the card (retained); the node handed over is the target, this node when none. The
+    // target is not retained: it is this node's owner (an ancestor), which outlives it.
     void setCallback(engine::CallFuncN* callback);
-    void setCallbackTarget(engine::Node* target);
+    void setCallbackTarget(engine::Node* target) { m_callbackTarget = target; }
     void setLevel(unsigned short level);
     void setLevelVisible(bool visible);
     void setStar(unsigned short stars);
@@ -57,8 +59,11 @@ protected:
     CRoleImageNode() = default;
     bool initNode();
     void makePlayer();
+    void _onFrameTouched(engine::Node* frame);
 
-    TouchableSprite* m_frame = nullptr;   // child
+    TouchableSprite* m_frame = nullptr;  // child
+    engine::CallFuncN* m_callback = nullptr;
+    engine::Node* m_callbackTarget = nullptr;
     CPlayer* m_player = nullptr;          // child, remade on entering
     GUIKeyValueLabel* m_level = nullptr;  // child
     GUILabelFont* m_name = nullptr;       // child

@@ -10,7 +10,7 @@ constexpr float kValueSize = 18;
 constexpr float kTextSize = 15;
 constexpr float kColumnX = 190;
 constexpr float kRowStep = 28;
-constexpr float kSkillTop = CRoleSheet::kHeight - 3 * kRowStep - 16;
+constexpr float kSkillTop = CRoleSheet::kHeight - 3 * kRowStep - 8;
 constexpr float kSkillStep = 62;
 const engine::Color3B kInk(34, 30, 43);
 const engine::Color3B kBrown(122, 62, 24);
@@ -50,15 +50,19 @@ bool CRoleSheet::initSheet(float descriptionWidth) {
         m_rows[row] = label;
     }
     m_rows[kGrowth]->setValue(tableString("czleixing1"));
+    // Each skill: its caption and name in the left column, its description beside them.
     for (int k = 1; k <= roletext::kSkillCount; ++k) {
-        const float y = kSkillTop - kSkillStep * static_cast<float>(k - 1);
-        CColorfulLable* name = roletext::keyValueLabel(tableString(roletext::skillKey(k)), kValueSize, true);
-        name->setValue("");
-        name->setPosition(0, y);
+        const float top = kSkillTop - kSkillStep * static_cast<float>(k - 1);
+        GUILabelFont* key = textLabel(kTextSize, kWidth - descriptionWidth - 6, kBrown);
+        key->updateData(tableString(roletext::skillKey(k)));
+        key->setPosition(0, top);
+        addChild(key, 1);
+        GUILabelFont* name = textLabel(kValueSize, kWidth - descriptionWidth - 6, kInk);
+        name->setPosition(0, top - 20);
         addChild(name, 1);
         m_skillNames[k - 1] = name;
         GUILabelFont* text = textLabel(kTextSize, descriptionWidth, kInk);
-        text->setPosition(kWidth - descriptionWidth, y + 9);
+        text->setPosition(kWidth - descriptionWidth, top);
         addChild(text, 1);
         m_skillTexts[k - 1] = text;
     }
@@ -77,7 +81,7 @@ void CRoleSheet::show(int templateId, int characterId) {
     const sRoleInfo* role = roletext::roleEntry(templateId);
     for (int k = 1; k <= roletext::kSkillCount; ++k) {
         const sSkillInfo* skill = roletext::skillOf(role, k);
-        m_skillNames[k - 1]->setValue(skill != nullptr ? skill->name : std::string());
+        m_skillNames[k - 1]->updateData(skill != nullptr ? skill->name : std::string());
         m_skillTexts[k - 1]->updateData(skill != nullptr ? tableString("jinengshuoming") + skill->desc
                                                          : std::string());
     }

@@ -24,7 +24,8 @@ public:
     void show(int templateId, int characterId);
 
     CColorfulLable* getRow(int row) const { return row >= 0 && row < kRowCount ? m_rows[row] : nullptr; }
-    CColorfulLable* getSkillName(int k) const {
+    // The skill's name, under its "jinnengleixing<k>" caption.
+    GUILabelFont* getSkillName(int k) const {
         return k >= 1 && k <= roletext::kSkillCount ? m_skillNames[k - 1] : nullptr;
     }
     GUILabelFont* getSkillDescription(int k) const {
@@ -36,8 +37,8 @@ protected:
     CRoleSheet() = default;
     bool initSheet(float descriptionWidth);
 
-    CColorfulLable* m_rows[kRowCount] = {};                    // children
-    CColorfulLable* m_skillNames[roletext::kSkillCount] = {};  // children
-    GUILabelFont* m_skillTexts[roletext::kSkillCount] = {};    // children
-    GUILabelFont* m_description = nullptr;                     // child
+    CColorfulLable* m_rows[kRowCount] = {};                  // children
+    GUILabelFont* m_skillNames[roletext::kSkillCount] = {};  // children
+    GUILabelFont* m_skillTexts[roletext::kSkillCount] = {};  // children
+    GUILabelFont* m_description = nullptr;                   // child
 };
