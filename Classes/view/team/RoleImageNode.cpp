@@ -48,7 +48,7 @@ bool CRoleImageNode::initNode() {
     m_level->getValueLabel()->setFontSize(kLabelSize);
     m_level->setKeyColor(engine::Color3B(255, 255, 255));
     m_level->setValueColor(engine::Color3B(255, 255, 255));
-    m_level->setPosition(-card.width / 2 + 14, -card.height / 2 + 22);
+    m_level->setPosition(-card.width / 2 + 18, -card.height / 2 + 34);
     addChild(m_level, 3);
     setPlayerNodeVisible(false);
     return true;
@@ -96,7 +96,12 @@ void CRoleImageNode::setLevelVisible(bool visible) {
 
 void CRoleImageNode::setStar(unsigned short stars) { m_stars->setCurStar(static_cast<short>(stars)); }
 
-void CRoleImageNode::setMaxStar(unsigned short stars) { m_stars->setMaxStar(static_cast<short>(stars)); }
+void CRoleImageNode::setMaxStar(unsigned short stars) {
+    m_stars->setMaxStar(static_cast<short>(stars));
+    // The row of stars stays centred on the card whatever its length.
+    const float width = CStarBar::kStarWidth * static_cast<float>(m_stars->getMaxStar()) * CStarBar::kScale;
+    m_stars->setPositionX(-width / 2);
+}
 
 void CRoleImageNode::setName(const std::string& text) { m_name->updateData(text); }
 
