@@ -18,7 +18,7 @@
 #include "uicontroll/GUIButton.h"
 #include "uicontroll/GUILabelFont.h"
 #include "uicontroll/ResultBox.h"
-#include "view/NetRequest.h"
+#include "Net/NetRequest.h"
 #include "view/scan/ScanGetRoleShow.h"
 #include "view/team/RoleTexts.h"
 

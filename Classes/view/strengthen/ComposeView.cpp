@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "GameLog.h"
-#include "Net/MsgCodes.h"
+#include "protocol/MsgCodes.h"
 #include "Net/MsgHandlerManager.h"
 #include "TextFormat.h"
 #include "data/PlayerDataManager.h"
@@ -13,7 +13,7 @@
 #include "uicontroll/GUIButton.h"
 #include "uicontroll/GUILabelFont.h"
 #include "uicontroll/ResultBox.h"
-#include "view/NetRequest.h"
+#include "Net/NetRequest.h"
 #include "view/characters/EquipItemCell.h"
 #include "view/characters/IconContainer.h"
 #include "view/characters/ItemSelectListView.h"

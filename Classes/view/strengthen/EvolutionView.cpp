@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "GameLog.h"
-#include "Net/MsgCodes.h"
+#include "protocol/MsgCodes.h"
 #include "Net/MsgHandlerManager.h"
 #include "TextFormat.h"
 #include "Tools.h"
@@ -16,7 +16,7 @@
 #include "uicontroll/GUILabelFont.h"
 #include "uicontroll/ResultBox.h"
 #include "uicontroll/TouchableSprite.h"
-#include "view/NetRequest.h"
+#include "Net/NetRequest.h"
 #include "view/characters/EquipItemCell.h"
 #include "view/characters/IconContainer.h"
 #include "view/characters/ItemSelectListView.h"

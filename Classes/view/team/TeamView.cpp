@@ -11,7 +11,7 @@
 #include "guilde/GuideSteps.h"
 #include "res/ResConfig.h"
 #include "uicontroll/ResultBox.h"
-#include "view/NetRequest.h"
+#include "Net/NetRequest.h"
 #include "view/characters/EquipItemCell.h"
 #include "view/characters/IconContainer.h"
 #include "view/characters/ItemSelectListView.h"

@@ -148,7 +148,7 @@ TEST_F(TeamTest, TheGainWaitsForItsCharacterRecord) {
 }
 
 TEST_F(TeamTest, ComposingTheGainOpensTheCompositionPageWithIt) {
-    data->m_characters.push_back(character(40, 8, 1));
+    PlayerDataTestAccess::characters(data).push_back(character(40, 8, 1));
     open(kScanView);
     CScanGetRoleShow* show = CScanGetRoleShow::getHinstance();
     show->setRoleId(40);

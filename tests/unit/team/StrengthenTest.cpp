@@ -23,9 +23,9 @@ std::vector<int> subs(const C2GCombineCharacter& m) {
 
 TEST_F(TeamTest, TheGainIsTheMaterialsExperienceAndGold) {
     // Template 7 gives 100 experience; level 1 has 0 in total, level 3 has 553 (four fifths count).
-    data->m_characters.push_back(character(20, 7, 1));
-    data->m_characters.push_back(character(21, 7, 1));
-    data->m_characters.push_back(character(22, 7, 3));
+    PlayerDataTestAccess::characters(data).push_back(character(20, 7, 1));
+    PlayerDataTestAccess::characters(data).push_back(character(21, 7, 1));
+    PlayerDataTestAccess::characters(data).push_back(character(22, 7, 3));
     struct Case {
         std::vector<int> materials;
         long long exp, gold;
@@ -53,7 +53,7 @@ TEST_F(TeamTest, ATouchPastTheSlotsInUseFillsTheNextOneAndClosingGivesItBack) {
         client().step(2);
     };
     // Three chosen (every companion outside the team, the hero and the main character never offered).
-    data->m_characters.push_back(character(20, 7, 1));
+    PlayerDataTestAccess::characters(data).push_back(character(20, 7, 1));
     for (int n = 0; n < 3; ++n) {
         touchSlot(n);
         ASSERT_TRUE(dialogShown());
@@ -118,7 +118,7 @@ TEST_F(TeamTest, OnlyChosenMaterialsAreSent) {
 }
 
 TEST_F(TeamTest, AnEvolvedCharacterIsNotSentAgainButARefusedOneIs) {
-    data->m_items = {item(500, 30010, 150)};
+    PlayerDataTestAccess::items(data) = {item(500, 30010, 150)};
     open(kStrengthenView);
     CStrengthenView::getHinstance()->showPage(CStrengthenView::kEvolutionTab);
     client().step(1);

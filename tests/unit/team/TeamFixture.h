@@ -26,9 +26,10 @@ protected:
         hubtest::HubTest::SetUp();
         if (HasFatalFailure()) return;
         const int templates[] = {0, 7, 8, 9, 10};
-        for (int id = 1; id <= 5; ++id) data->m_characters.push_back(character(id, templates[id - 1], 3));
-        data->m_characters.push_back(character(kOutside1, 7, 2));
-        data->m_characters.push_back(character(kOutside2, 8, 1));
+        for (int id = 1; id <= 5; ++id)
+            PlayerDataTestAccess::characters(data).push_back(character(id, templates[id - 1], 3));
+        PlayerDataTestAccess::characters(data).push_back(character(kOutside1, 7, 2));
+        PlayerDataTestAccess::characters(data).push_back(character(kOutside2, 8, 1));
         openHub();
         server().clearSent();
     }

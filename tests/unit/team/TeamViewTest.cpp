@@ -92,7 +92,7 @@ TEST_F(TeamTest, APieceAboveTheMembersLevelIsRefusedWithoutARequest) {
     const Case cases[] = {{20102, 3, false}, {20102, 5, true}, {20101, 3, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.piece) + " at level " + std::to_string(c.memberLevel));
-        data->m_equips = {equip(900, c.piece, 0)};
+        PlayerDataTestAccess::equips(data) = {equip(900, c.piece, 0)};
         data->getMyRoleByCharId(2)->set_level(c.memberLevel);
         open(kHomeView);
         open(kTeamView);
@@ -122,7 +122,7 @@ TEST_F(TeamTest, APieceAboveTheMembersLevelIsRefusedWithoutARequest) {
 }
 
 TEST_F(TeamTest, AJewelryAnswerShowsThePieceAndLeavesTheFigureAlone) {
-    data->m_equips = {equip(900, 20501, 2), equip(901, 20101, 2)};
+    PlayerDataTestAccess::equips(data) = {equip(900, 20501, 2), equip(901, 20101, 2)};
     data->getMyRoleByCharId(2)->set_jewelry(900);
     open(kTeamView);
     CTeamView* view = CTeamView::getHinstance();
