@@ -75,6 +75,7 @@ void CScanView::onSetUp() {
     m_count = GUILabelFont::create("", "", 27);
     m_count->setFontSize(27);
     m_count->setAnchorPoint(engine::Vec2(0, 0.5f));
+    m_count->setColor(engine::Color3B(255, 255, 255));
     m_count->setPosition(win.width / 2 + 130, 140);
     addChild(m_count, 2);
     m_itemCaption = CTools::createSprite("saomiaojiacheng.png");
@@ -90,7 +91,8 @@ void CScanView::onSetUp() {
     addChild(m_itemLabel, 2);
 
     if (engine::Sprite* figure = CTools::createSprite("saomiaoxiaoren.png")) {
-        figure->setPosition(win.width / 2 + 100, win.height / 2 + 100);
+        // Right of the guide's speech bubble, over the start button.
+        figure->setPosition(win.width / 2 + 180, win.height / 2 + 100);
         addChild(figure, 1);
     }
     if (engine::Sprite* npc = CTools::createSprite("ui/loading/npc.png")) {
@@ -105,10 +107,10 @@ void CScanView::addHint(engine::Node* npc) {
     // hide its face.
     constexpr float kTailTipX = 232, kTailTipY = 178;  // in the figure picture
     constexpr float kTail = 10, kPadX = 18, kPadY = 14;
-    GUILabelFont* hint = GUILabelFont::create(tableString("xunzhaohuoban"), "", 30);
-    hint->setFontSize(30);
+    GUILabelFont* hint = GUILabelFont::create(tableString("xunzhaohuoban"), "", 26);
+    hint->setFontSize(26);
     hint->setColor(engine::Color3B(255, 255, 255));
-    hint->setDimensions(300, 0);
+    hint->setDimensions(210, 0);
     const engine::Size text = hint->getContentSize();
     hint->setPosition(kTailTipX + kTail + kPadX + text.width / 2, kTailTipY + kPadY + text.height / 2);
     npc->addChild(hint, 1);
