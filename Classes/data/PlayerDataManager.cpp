@@ -440,7 +440,8 @@ void CPlayerDataManager::updateTeamResult(G2CUpdateTeam& msg) {
         markChanged(EPlayerDataPart::kTeam);
         return;
     }
-    // Refused: the team stays as it was.
+    // Refused: the team stays as it was. Views that show the team they proposed go back to this one.
+    markChanged(EPlayerDataPart::kTeam);
     showBox(teamResultTitle(msg.result()));
 }
 

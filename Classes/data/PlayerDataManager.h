@@ -134,6 +134,9 @@ public:
     void setEquipChangCall(engine::CallFunc* callback);
     engine::CallFunc* getEquipChangCall() const { return m_equipChangeCall; }
 
+    // The scans left, as the scan answer gives them (clamped to the field like the login's count).
+    void setRemainScanCount(std::int64_t count) { m_remainScanCount = clampTo16(count); }
+
     // Log-off or account switch: characters, items and equipment emptied, team slots -1, no current quest,
     // gold and gems 0, the fight scene released. The rest stays until the next entry overwrites it.
     void clearCurrentPlayerData();

@@ -216,6 +216,7 @@ private:
     void sendRes(Ctx& c);
     void sendQuestState(Ctx& c);
     int remainingScans(const RoleRow& role);
+    void grantTutorialScan(Ctx& c);
     void fillCharacter(const CharRow& ch, net_protocol::G2CCharacter* out);
     void sendCharacterUpdate(SessionId s, const CharRow& ch);
     void syncHero(Ctx& c, const CharRow& ch);

@@ -571,6 +571,23 @@ void Game::onGuideStepDone(Ctx& c, const std::string&) {
     if (steps > 0 && c.role.guideStep >= steps) return;
     ++c.role.guideStep;
     c.roleDirty = true;
+    if (c.role.guideStep == rules::kTutorialScanStep) grantTutorialScan(c);
+}
+
+void Game::grantTutorialScan(Ctx& c) {
+    // The tutorial's scan shows the scanner without scanning: its companion comes with the step that ends
+    // it, outside the team, so that the tutorial's team steps have someone to choose.
+    if (m_store.characterCount(c.role.roleId) >= c.role.deckSize) return;
+    const int templateId = rules::scanTemplate(m_tables, rules::kTutorialScanCode, 0);
+    if (templateId == 0) return;
+    CharRow ch;
+    ch.roleId = c.role.roleId;
+    ch.templateId = templateId;
+    ch.id = m_store.insertCharacter(ch);
+    G2CCharacter full;
+    fillCharacter(ch, &full);
+    send(c.session.id, kMsgG2CCharacter, full);
+    collect(c, kCollectionTypeCharacterStar1, templateId);
 }
 
 }  // namespace devserver

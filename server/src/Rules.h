@@ -17,6 +17,10 @@ namespace rules {
 constexpr int kMaxLevel = 80;
 constexpr int kHeroTemplateMax = 5;  // templates 0 to 5 are the player's own hero
 constexpr int kTeamSize = 5;
+// The tutorial step whose report ends its scan (the scanner's picture confirmed): the code it stands for
+// gives the companion.
+constexpr int kTutorialScanStep = 3;
+constexpr const char* kTutorialScanCode = "tutorial-scan";
 constexpr int kApMax = 120;
 constexpr int kApBuyCostGems = 60;  // one purchase fills the action points
 constexpr int kApBuysPerDay = 10;

@@ -93,26 +93,25 @@ CIconContainer::~CIconContainer() {
 }
 
 void CIconContainer::setTouchCallback(engine::CallFuncN* callback, bool begin) {
-    // The frame reports itself and the container relays with itself as the node: made the frame's
-    // callback target, the container would be retained by its own child and never freed.
-    m_border->setCallbackTarget(nullptr);
     if (begin) {
         uictl::replaceCallback(m_beginCallback, callback);
         m_border->setTouchBeginCallBack(
-            engine::CallFuncN::create(this, ENGINE_CALLFUNC_N(CIconContainer::_onBorderBegin)));
+            engine::CallFuncN::create(this, ENGINE_CALLFUNC_N(CIconContainer::_onBorderBegan)));
     } else {
         uictl::replaceCallback(m_endCallback, callback);
         m_border->setTouchEndCallback(
-            engine::CallFuncN::create(this, ENGINE_CALLFUNC_N(CIconContainer::_onBorderEnd)));
+            engine::CallFuncN::create(this, ENGINE_CALLFUNC_N(CIconContainer::_onBorderEnded)));
     }
 }
 
-void CIconContainer::_onBorderBegin(engine::Node* node) {
-    uictl::runCallback(m_beginCallback, node == m_border ? this : node, this);
-}
+void CIconContainer::_onBorderBegan(engine::Node*) { forward(m_beginCallback); }
 
-void CIconContainer::_onBorderEnd(engine::Node* node) {
-    uictl::runCallback(m_endCallback, node == m_border ? this : node, this);
+void CIconContainer::_onBorderEnded(engine::Node*) { forward(m_endCallback); }
+
+void CIconContainer::forward(engine::CallFuncN* callback) {
+    // A target named with setCallbackTarget takes the container's place.
+    engine::Node* target = m_border->getCallbackTarget();
+    uictl::runCallback(callback, target != nullptr ? target : this, this);
 }
 
 void CIconContainer::setCallbackTarget(engine::Node* target) { m_border->setCallbackTarget(target); }

@@ -37,7 +37,8 @@ public:
     void setCountVisible(bool visible);
     bool isCountVisible() const { return m_countVisible; }
     // The frame reports touches with this container as their node: at touch-down when `begin`, else at
-    // the click.
+    // the click. The container holds the callback (retained): the frame, its child, never holds the
+    // container, which would keep both alive for ever.
     void setTouchCallback(engine::CallFuncN* callback, bool begin);
     // The node the frame's callbacks receive instead of this container.
     void setCallbackTarget(engine::Node* target);
@@ -47,8 +48,6 @@ public:
     engine::Sprite* getIconImage() const { return m_icon; }
     engine::Sprite* getTopBorder() const { return m_top; }
     GUILabelFont* getCountLabel() const { return m_countLabel; }
-    void _onBorderBegin(engine::Node* node);
-    void _onBorderEnd(engine::Node* node);
 
 protected:
     CIconContainer() = default;
@@ -56,13 +55,17 @@ protected:
     void fitIcon();
     void applyCountVisibility();
 
-    TouchableSprite* m_border = nullptr;   // child
+    void _onBorderBegan(engine::Node* node);
+    void _onBorderEnded(engine::Node* node);
+    void forward(engine::CallFuncN* callback);
+
+    TouchableSprite* m_border = nullptr;  // child
+    engine::CallFuncN* m_beginCallback = nullptr;
+    engine::CallFuncN* m_endCallback = nullptr;
     engine::Sprite* m_icon = nullptr;      // child
     engine::Sprite* m_top = nullptr;       // child
     GUILabelFont* m_countLabel = nullptr;  // child
     std::string m_iconFile;
     bool m_closed = true;
     bool m_countVisible = false;
-    engine::CallFuncN* m_beginCallback = nullptr;  // retained
-    engine::CallFuncN* m_endCallback = nullptr;
 };

@@ -13,6 +13,7 @@
 #include "view/main/PlayerHeadInfo.h"
 #include "view/map/MapView.h"
 #include "view/map/TaskListView.h"
+#include "view/scan/ScanGetRoleShow.h"
 #include "view/scan/ScanView.h"
 #include "view/settings/Setting.h"
 #include "view/shop/ShopView.h"
@@ -21,7 +22,10 @@
 #include "view/storehouse/ItemDetailDialog.h"
 #include "view/storehouse/LackMoneyDialog.h"
 #include "view/storehouse/StoreHouse.h"
+#include "view/strengthen/ComposeView.h"
+#include "view/strengthen/EvolutionView.h"
 #include "view/strengthen/StrengthenView.h"
+#include "view/team/RoleInfoShow.h"
 #include "view/team/TeamView.h"
 #include "view/tujian/TuJian.h"
 
@@ -75,6 +79,11 @@ void (*const kHubOwned[])() = {
     // social, challenge and ranking dialogs
     &drop<CEmailBox>,
     &drop<CRank>,
+    // The team, strengthening and scan screens' pages and dialogs.
+    &drop<CComposeView>,
+    &drop<CEvolutionView>,
+    &drop<CRoleInfoShow>,
+    &drop<CScanGetRoleShow>,
 };
 
 }  // namespace

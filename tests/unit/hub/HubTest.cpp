@@ -18,6 +18,7 @@
 #include "view/main/PlayerHeadInfo.h"
 #include "view/map/MapView.h"
 #include "view/scan/ScanView.h"
+#include "view/social/SocialView.h"
 #include "view/storehouse/LackMoneyDialog.h"
 
 using hubtest::HubTest;
@@ -34,8 +35,9 @@ TEST_F(HubTest, OnlyIndexesZeroToElevenSwitchTheView) {
     scene->switchToView(kScanView);
     EXPECT_EQ(scene->getCurrentView(), CScanView::m_this);
     EXPECT_EQ(scene->getNavBar()->getCurrentSelect(), kScanView);
-    // The placeholder shows its entry's title and nothing that pretends to work.
-    EXPECT_NE(client().findLabel(text("hubTitleScan")), nullptr);
+    scene->switchToView(kSocialView);
+    EXPECT_EQ(scene->getCurrentView(), CSocialView::m_this);
+    EXPECT_EQ(scene->getNavBar()->getCurrentSelect(), kSocialView);
 }
 
 TEST_F(HubTest, TouchingANavigationRowSwitchesToItsView) {

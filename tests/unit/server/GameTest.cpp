@@ -1063,10 +1063,26 @@ TEST_F(DevserverGame, AchievementsAreReachedAndClaimedOnce) {
 
 TEST_F(DevserverGame, GuideStepsCountUpToTheLastStep) {
     const test::SessionId s = newPlayer(10001, "Hero");
-    for (int i = 0; i < tables.guideStepCount() + 3; ++i)
-        EXPECT_TRUE(request(s, kMsgC2GGuideStepDone).empty());
+    const int before = characters(s).character_size();
+    for (int i = 0; i < tables.guideStepCount() + 3; ++i) {
+        const std::vector<Sent> sent = request(s, kMsgC2GGuideStepDone);
+        // The report that ends the tutorial's scan brings its companion; the others answer nothing.
+        if (i + 1 == devserver::rules::kTutorialScanStep) {
+            const G2CCharacter gained = only<G2CCharacter>(sent, kMsgG2CCharacter);
+            EXPECT_GT(gained.template_id(), devserver::rules::kHeroTemplateMax);
+        } else {
+            EXPECT_TRUE(sent.empty()) << i;
+        }
+    }
     EXPECT_EQ(only<G2CGetGuide>(request(s, kMsgC2GGetGuide), kMsgG2CGetGuide).step(),
               tables.guideStepCount());
+    // One companion more, outside the team: the tutorial's team steps choose it.
+    const G2CGetAllCharacter all = characters(s);
+    ASSERT_EQ(all.character_size(), before + 1);
+    const net_protocol::Team inForce = team(s);
+    EXPECT_EQ(std::count(inForce.character_id().begin(), inForce.character_id().end(),
+                         all.character(before).character_id()),
+              0);
 }
 
 TEST_F(DevserverGame, GuideDoneOptionFinishesTheGuideOfNewRolesOnly) {
