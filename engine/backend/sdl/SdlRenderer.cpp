@@ -726,8 +726,10 @@ void SdlRenderer::endFrame() {
             dropUnusedUploads();
         }
     }
-    releaseRecorded(m_recording);
+    // The frame shown is kept to compare with (by content id: no reference to its pictures).
+    releasePictures(m_recording);
     if (!same) std::swap(m_recording, m_last);
+    releaseRecorded(m_recording);
 }
 
 void SdlRenderer::setOutputShown(bool shown) {
@@ -737,12 +739,16 @@ void SdlRenderer::setOutputShown(bool shown) {
 
 void SdlRenderer::sceneChanged() { m_dropUnusedAfterNextFrame = true; }
 
-void SdlRenderer::releaseRecorded(FrameRecord& f) {
+void SdlRenderer::releasePictures(FrameRecord& f) {
     for (Command& c : f.commands)
         if (c.texture) {
             c.texture->release();
             c.texture = nullptr;
         }
+}
+
+void SdlRenderer::releaseRecorded(FrameRecord& f) {
+    releasePictures(f);
     f.commands.clear();
     f.vertices.clear();
     f.indices.clear();

@@ -97,6 +97,7 @@ private:
         bool valid = false;
     };
     static bool sameFrame(const FrameRecord& a, const FrameRecord& b);
+    void releasePictures(FrameRecord& f);
     void releaseRecorded(FrameRecord& f);
     void drawRecorded(const FrameRecord& f);
     void dropUnusedUploads();
