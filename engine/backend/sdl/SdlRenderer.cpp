@@ -79,6 +79,9 @@ void SdlRenderer::releaseTextures() {
 void SdlRenderer::destroyUpload(void* owner, void* handle) {
     auto* self = static_cast<SdlRenderer*>(owner);
     auto* u = static_cast<Upload*>(handle);
+    // A picture of the frame shown lost its copy: the next frame is drawn, so that it is uploaded
+    // again (and a picture from a file lets its pixels go again) even if nothing else changed.
+    if (u->lastFrame == self->m_framesDrawn) self->m_forceDraw = true;
     if (u->texture) SDL_DestroyTexture(u->texture);
     self->m_uploads.erase(u);
     delete u;
