@@ -793,8 +793,11 @@ bool SdlRenderer::sameFrame(const FrameRecord& a, const FrameRecord& b) {
         }
     }
     static_assert(sizeof(Vertex) == 5 * sizeof(float), "vertices compare as bytes");
-    return std::memcmp(a.vertices.data(), b.vertices.data(), a.vertices.size() * sizeof(Vertex)) == 0 &&
-           std::memcmp(a.indices.data(), b.indices.data(), a.indices.size() * sizeof(uint16_t)) == 0;
+    // (An empty frame has no buffers to compare: memcmp must not see their null data.)
+    return (a.vertices.empty() ||
+            std::memcmp(a.vertices.data(), b.vertices.data(), a.vertices.size() * sizeof(Vertex)) == 0) &&
+           (a.indices.empty() ||
+            std::memcmp(a.indices.data(), b.indices.data(), a.indices.size() * sizeof(uint16_t)) == 0);
 }
 
 void SdlRenderer::drawRecorded(const FrameRecord& f) {
