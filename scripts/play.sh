@@ -7,7 +7,9 @@ ROOT="$(pwd)"
 PRESET="${PRESET:-default}"
 bash scripts/install-deps.sh
 cmake --preset "$PRESET"
-cmake --build --preset "$PRESET" -j "$(nproc)"
+# Only what play runs: the client, the development server, the packer and the package it makes
+# (scripts/test.sh builds everything, tests and benchmarks too).
+cmake --build --preset "$PRESET" -j "$(nproc)" --target client devserver respack package
 BIN="$ROOT/build/$PRESET"
 
 STATE="${XDG_STATE_HOME:-$HOME/.local/state}/cardgame"

@@ -211,7 +211,15 @@ void CStringConfig::Loading() {
     m_map.clear();
     // Looked up by key only, never walked in order: a hash map costs one hash per row, where an ordered
     // map (or sorting the rows first) cost more than the parse itself. Of equal keys the last row wins.
+    // The index is sized for every row first, so it is never rebuilt while it fills.
+    bool sized = false;
     forEachRow(m_loadingFile, "root", "string", __LINE__, [&](XMLElement* e) {
+        if (!sized) {
+            sized = true;
+            std::size_t rows = 0;
+            for (XMLElement* r = e; r; r = r->NextSiblingElement("string")) ++rows;
+            m_map.reserve(rows);
+        }
         const char* keyText = nullptr;
         const char* value = nullptr;
         for (const tinyxml2::XMLAttribute* a = e->FirstAttribute(); a; a = a->Next()) {

@@ -3,11 +3,47 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "engine/base/Log.h"
 
 namespace engine {
+
+namespace {
+std::uint64_t g_lastContentId = 0;
+Texture2D* g_live = nullptr;  // head of the list of textures alive
+}  // namespace
+
+Texture2D::Texture2D() : m_contentId(++g_lastContentId) {
+    m_nextLive = g_live;
+    if (g_live) g_live->m_prevLive = this;
+    g_live = this;
+}
+
+Texture2D::Memory Texture2D::memoryInUse() {
+    Memory m;
+    for (const Texture2D* t = g_live; t; t = t->m_nextLive) {
+        ++m.pictures;
+        if (t->m_slot.handle) {
+            ++m.uploads;
+            m.uploadBytes += t->m_slot.bytes;
+        }
+        m.pixelBytes += t->m_image.rgba.capacity();
+        m.fileBytes += t->m_encoded.capacity();
+    }
+    return m;
+}
+
+std::string Texture2D::describeMemory() {
+    const Memory m = memoryInUse();
+    auto mb = [](std::size_t b) { return static_cast<double>(b) / (1024.0 * 1024.0); };
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "textures: %zu uploaded %.1f MB, pixels %.1f MB, files %.1f MB (%zu pictures)", m.uploads,
+                  mb(m.uploadBytes), mb(m.pixelBytes), mb(m.fileBytes), m.pictures);
+    return line;
+}
 
 Texture2D* Texture2D::createWithImage(RawImage image) {
     if (image.empty() || image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4)
@@ -114,6 +150,9 @@ Texture2D* Texture2D::createFromFileBytes(std::vector<std::uint8_t> bytes, const
 Texture2D::~Texture2D() {
     releaseBackend();
     if (m_grey) m_grey->release();
+    if (m_prevLive) m_prevLive->m_nextLive = m_nextLive;
+    if (m_nextLive) m_nextLive->m_prevLive = m_prevLive;
+    if (g_live == this) g_live = m_nextLive;
 }
 
 void Texture2D::releaseBackend() {
@@ -206,6 +245,7 @@ std::uint8_t Texture2D::alphaAt(int x, int y) {
 
 void Texture2D::changed() {
     ++m_version;
+    m_contentId = ++g_lastContentId;
     m_opacity = Opacity::Unknown;
     m_reloadFailed = false;
     if (m_grey) {

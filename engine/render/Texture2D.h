@@ -57,6 +57,9 @@ public:
     // Sets the colour of every pixel, alpha kept (a label's text recoloured); the renderer re-uploads.
     void setColourKeepingAlpha(std::uint8_t r, std::uint8_t g, std::uint8_t b);
     std::uint32_t getVersion() const { return m_version; }
+    // Unique in the process for these pixels: changes with every change of the pixels and is never
+    // given to another texture, so a renderer can tell whether a frame shows exactly what it showed.
+    std::uint64_t getContentId() const { return m_contentId; }
 
     // Renderer-owned handle. `destroy` is called with it when the texture goes away or when a
     // different owner takes the slot.
@@ -65,16 +68,29 @@ public:
         void* handle = nullptr;
         std::uint32_t version = 0;
         void (*destroy)(void* owner, void* handle) = nullptr;
+        std::size_t bytes = 0;  // what the renderer holds for it
     };
     BackendSlot& backendSlot() { return m_slot; }
     void releaseBackend();
+
+    // What the pictures alive hold: the renderer's copies, pixels kept in memory (decoded or
+    // generated) and file bytes kept to decode again. Main thread.
+    struct Memory {
+        std::size_t pictures = 0;
+        std::size_t uploads = 0, uploadBytes = 0;
+        std::size_t pixelBytes = 0;
+        std::size_t fileBytes = 0;
+    };
+    static Memory memoryInUse();
+    // One line: "textures: N uploaded X MB, pixels Y MB, files Z MB (P pictures)".
+    static std::string describeMemory();
 
     // Name it was loaded from ("" for generated pictures).
     const std::string& getPath() const { return m_path; }
     void setPath(const std::string& path) { m_path = path; }
 
 private:
-    Texture2D() = default;
+    Texture2D();
     void changed();
     bool reloadPixels();
     void dropPixelsIfUploaded();
@@ -86,8 +102,11 @@ private:
     bool m_reloadFailed = false;
     std::vector<std::uint8_t> m_encoded;  // the file's bytes (pictures from files)
     std::uint32_t m_version = 1;
+    std::uint64_t m_contentId = 0;
     BackendSlot m_slot;
     std::string m_path;
+    Texture2D* m_prevLive = nullptr;  // every texture alive, for the memory figures
+    Texture2D* m_nextLive = nullptr;
 };
 
 }  // namespace engine

@@ -183,6 +183,7 @@ void leave(Scene* s, bool cleanup) {
 
 void Director::applySceneOps() {
     // Requests made while switching apply at the next frame boundary.
+    Scene* const shown = getRunningScene();
     size_t count = m_sceneOps.size();
     while (count-- > 0 && !m_sceneOps.empty()) {
         PendingScene op = m_sceneOps.front();
@@ -245,6 +246,7 @@ void Director::applySceneOps() {
             }
         }
     }
+    if (m_renderer && getRunningScene() != shown) m_renderer->sceneChanged();
 }
 
 // --- input ---

@@ -64,6 +64,10 @@ public:
 
     // Saves the last finished frame as PNG. False when it could not.
     virtual bool saveScreenshot(const std::string& path) = 0;
+
+    // The running scene was replaced, pushed or popped (between frames): what only the old scene
+    // drew may be let go.
+    virtual void sceneChanged() {}
 };
 
 }  // namespace engine

@@ -106,9 +106,19 @@ FontFace FontLibrary::faceFor(const std::string& fontName) {
 
 TTF_Font* FontLibrary::open(const FontFace& face, int pixelSize) {
     if (!face.valid() || !ensureInit()) return nullptr;
-    const auto key = std::make_pair(face.path + "#" + std::to_string(face.index), pixelSize);
+    const std::string key = face.path + "#" + std::to_string(face.index);
     auto it = open_.find(key);
-    if (it != open_.end()) return it->second;
+    if (it != open_.end()) {
+        Opened& o = it->second;
+        if (o.font && o.size != pixelSize) {
+            if (TTF_SetFontSize(o.font, pixelSize) != 0) {
+                log("text: cannot size font %s to %d: %s", face.path.c_str(), pixelSize, TTF_GetError());
+                return nullptr;
+            }
+            o.size = pixelSize;
+        }
+        return o.font;
+    }
     TTF_Font* f = nullptr;
     if (face.resource) {
         // Resources are stored masked: their bytes come through the file loader.
@@ -132,13 +142,13 @@ TTF_Font* FontLibrary::open(const FontFace& face, int pixelSize) {
         TTF_SetFontKerning(f, 0);
         TTF_SetFontHinting(f, TTF_HINTING_NORMAL);
     }
-    open_[key] = f;
+    open_[key] = Opened{f, pixelSize};
     return f;
 }
 
 void FontLibrary::shutdown() {
     for (auto& kv : open_)
-        if (kv.second) TTF_CloseFont(kv.second);
+        if (kv.second.font) TTF_CloseFont(kv.second.font);
     open_.clear();
     bytes_.clear();
     byName_.clear();

@@ -29,7 +29,9 @@ public:
     FontFace defaultFace();
     FontFace fallbackFace();  // for CJK characters; may be invalid when not installed
 
-    // Opened font at a pixel size (cached; owned by the library). Null when the file cannot be opened.
+    // Opened font set to a pixel size (owned by the library). Null when the file cannot be opened.
+    // One font per face, resized as asked: a face's tables are loaded once, not once per size (a CJK
+    // face holds about a megabyte). The font keeps that size until the next open of its face.
     TTF_Font* open(const FontFace& face, int pixelSize);
 
     // Closes every font and shuts the font library down (tests call it to stay leak-clean).
@@ -45,7 +47,11 @@ private:
     bool looked_ = false;
     FontFace default_, fallback_;
     std::map<std::string, FontFace> byName_;
-    std::map<std::pair<std::string, int>, TTF_Font*> open_;    // key: path#index, size
+    struct Opened {
+        TTF_Font* font = nullptr;
+        int size = 0;
+    };
+    std::map<std::string, Opened> open_;                       // key: path#index
     std::map<std::string, std::vector<unsigned char>> bytes_;  // resource fonts, alive while open
 };
 

@@ -36,6 +36,7 @@ public:
     void beginStencilContent() override { inner_->beginStencilContent(); }
     void endStencil() override { inner_->endStencil(); }
     bool saveScreenshot(const std::string& path) override { return inner_->saveScreenshot(path); }
+    void sceneChanged() override { inner_->sceneChanged(); }
 
     engine::Renderer* inner() const { return inner_; }
 

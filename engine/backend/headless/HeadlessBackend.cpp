@@ -35,6 +35,8 @@ public:
             return false;
         }
         m_renderer = std::make_unique<SdlRenderer>(m_sdlRenderer, false);
+        SDL_Surface* surface = m_surface;
+        m_renderer->setOutputSurface([surface] { return surface; });
         return true;
     }
 

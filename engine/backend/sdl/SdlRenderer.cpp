@@ -15,6 +15,7 @@ namespace engine {
 struct SdlRenderer::Upload {
     SDL_Texture* texture = nullptr;
     SdlRenderer* renderer = nullptr;
+    std::uint64_t lastFrame = 0;  // the drawn frame that last used it
 };
 
 void SdlRenderer::PixelBox::add(const PixelBox& b) {
@@ -41,9 +42,13 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, bool present)
     // SDL's software loops are fastest on ARGB8888 (the headless surface's format), and pictures
     // in the surface's own format copy without conversion.
     if (m_software) m_format = SDL_PIXELFORMAT_ARGB8888;
+    // A software renderer's output is memory that keeps the frame after it was presented: no frame
+    // target (and no copy of the whole frame each frame) is needed to read it back.
+    if (m_software) m_useFrameTarget = false;
 }
 
 SdlRenderer::~SdlRenderer() {
+    releaseRecorded(m_recording);
     releaseTextures();
     for (const Target& t : m_freeTargets) SDL_DestroyTexture(t.texture);
     for (auto& s : m_stencils) {
@@ -57,6 +62,7 @@ SdlRenderer::~SdlRenderer() {
 }
 
 void SdlRenderer::releaseTextures() {
+    m_forceDraw = true;  // what is on the output no longer says which pictures it shows
     // Each release calls destroyUpload, which erases the entry.
     while (!m_uploads.empty()) {
         Texture2D* t = m_uploads.begin()->second;
@@ -73,6 +79,9 @@ void SdlRenderer::releaseTextures() {
 void SdlRenderer::destroyUpload(void* owner, void* handle) {
     auto* self = static_cast<SdlRenderer*>(owner);
     auto* u = static_cast<Upload*>(handle);
+    // A picture of the frame shown lost its copy: the next frame is drawn, so that it is uploaded
+    // again (and a picture from a file lets its pixels go again) even if nothing else changed.
+    if (u->lastFrame == self->m_framesDrawn) self->m_forceDraw = true;
     if (u->texture) SDL_DestroyTexture(u->texture);
     self->m_uploads.erase(u);
     delete u;
@@ -109,15 +118,18 @@ SDL_Texture* SdlRenderer::textureFor(Texture2D* texture, bool grey) {
         // Software scaling stays nearest whatever the blend mode (SDL filters only unblended copies,
         // so pictures would look different depending on their transparency).
         SDL_SetTextureScaleMode(t, m_software ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-        auto* u = new Upload{t, this};
+        auto* u = new Upload{t, this, m_framesDrawn};
         slot.owner = this;
         slot.handle = u;
         slot.version = src->getVersion();
         slot.destroy = &SdlRenderer::destroyUpload;
+        slot.bytes = static_cast<std::size_t>(img.width) * img.height * 4;
         m_uploads[u] = src;
         src->uploaded();
     }
-    return static_cast<Upload*>(slot.handle)->texture;
+    auto* u = static_cast<Upload*>(slot.handle);
+    u->lastFrame = m_framesDrawn;
+    return u->texture;
 }
 
 void SdlRenderer::toPixels(const Vec2& d, float& x, float& y) const {
@@ -189,7 +201,7 @@ void SdlRenderer::pushPixelClip(PixelBox b) {
     applyClip();
 }
 
-void SdlRenderer::beginFrame(const ViewInfo& view, const Color4F& clearColor) {
+void SdlRenderer::runBeginFrame(const ViewInfo& view, const Color4F& clearColor) {
     m_view = view;
     int w = 0, h = 0;
     SDL_SetRenderTarget(m_renderer, nullptr);
@@ -229,11 +241,11 @@ void SdlRenderer::beginFrame(const ViewInfo& view, const Color4F& clearColor) {
     SDL_RenderFillRect(m_renderer, &area);
 }
 
-void SdlRenderer::endFrame() {
+void SdlRenderer::runEndFrame() {
     // Unbalanced stencils (a node that threw its pairing off) are closed so the frame still shows.
     while (!m_stencils.empty()) {
-        if (m_stencils.back().drawingMask) beginStencilContent();
-        endStencil();
+        if (m_stencils.back().drawingMask) runBeginStencilContent();
+        runEndStencil();
     }
     m_clipStack.clear();
     m_haveFrame = true;
@@ -298,8 +310,8 @@ void SdlRenderer::startMaskTargets(Stencil& s) {
         setTarget(s.mask.texture);
         clearTarget(s.mask);
         for (const MaskDraw& d : draws)
-            drawTriangles(d.texture, d.vertices.data(), d.vertices.size(), d.indices.data(), d.indices.size(),
-                          d.state);
+            runDrawTriangles(d.texture, d.vertices.data(), d.vertices.size(), d.indices.data(),
+                             d.indices.size(), d.state);
     }
     for (MaskDraw& d : draws)
         if (d.texture) d.texture->release();
@@ -368,8 +380,8 @@ bool SdlRenderer::rectangleOf(std::size_t vertexCount, const uint16_t* idx, std:
     return true;
 }
 
-void SdlRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, std::size_t vertexCount,
-                                const uint16_t* indices, std::size_t indexCount, const DrawState& state) {
+void SdlRenderer::runDrawTriangles(Texture2D* texture, const Vertex* vertices, std::size_t vertexCount,
+                                   const uint16_t* indices, std::size_t indexCount, const DrawState& state) {
     if (!vertices || vertexCount == 0 || !indices || indexCount < 3) return;
     if (recordMaskDraw(texture, vertices, vertexCount, indices, indexCount, state)) return;
     bool solidMask = false;
@@ -415,6 +427,10 @@ void SdlRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, std:
     if (!tex && (oneColour || solidMask) && rectangleOf(vertexCount, indices, n, rect)) {
         // A single-colour rectangle is a fill.
         const Color4B c = solidMask ? Color4B(255, 255, 255, 255) : vertices[0].color;
+        if (mode == SDL_BLENDMODE_BLEND && fastFill(rect, c)) {
+            ++m_drawCalls;
+            return;
+        }
         SDL_SetRenderDrawColor(m_renderer, c.r, c.g, c.b, c.a);
         const SDL_Rect r{rect.x0, rect.y0, rect.x1 - rect.x0, rect.y1 - rect.y0};
         SDL_RenderFillRect(m_renderer, &r);
@@ -436,7 +452,7 @@ void SdlRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, std:
         fan[4].color = vertices[0].color;
         // Corners bl, br, tl, tr go round as bl, br, tr, tl.
         static const uint16_t kFan[12] = {4, 0, 1, 4, 1, 3, 4, 3, 2, 4, 2, 0};
-        drawTriangles(texture, fan, 5, kFan, 12, state);
+        runDrawTriangles(texture, fan, 5, kFan, 12, state);
         return;
     }
     if (solidMask) {
@@ -464,7 +480,7 @@ bool SdlRenderer::transposedQuad(const Vertex* v, const uint16_t* idx) {
     return (dx > dy) != (du > dv) && (dx != dy) && (du != dv);
 }
 
-void SdlRenderer::pushClipRect(const Rect& r) {
+void SdlRenderer::runPushClipRect(const Rect& r) {
     finishRecording();
     float x0, y0, x1, y1;
     toPixels(Vec2(r.getMinX(), r.getMaxY()), x0, y0);
@@ -483,13 +499,13 @@ void SdlRenderer::pushClipRect(const Rect& r) {
     applyClip();
 }
 
-void SdlRenderer::popClipRect() {
+void SdlRenderer::runPopClipRect() {
     finishRecording();
     if (!m_clipStack.empty()) m_clipStack.pop_back();
     applyClip();
 }
 
-void SdlRenderer::beginStencilMask(bool inverted, float alphaThreshold) {
+void SdlRenderer::runBeginStencilMask(bool inverted, float alphaThreshold) {
     // A stencil inside a mask still being recorded: that mask is drawn for real first.
     finishRecording();
     Stencil s;
@@ -499,7 +515,7 @@ void SdlRenderer::beginStencilMask(bool inverted, float alphaThreshold) {
     m_stencils.push_back(std::move(s));
 }
 
-void SdlRenderer::beginStencilContent() {
+void SdlRenderer::runBeginStencilContent() {
     if (m_stencils.empty()) return;
     Stencil& s = m_stencils.back();
     if (!s.drawingMask) return;
@@ -544,9 +560,9 @@ bool SdlRenderer::readTarget(SDL_Texture* target, Uint32 format, int x, int y, i
     return ok;
 }
 
-void SdlRenderer::endStencil() {
+void SdlRenderer::runEndStencil() {
     if (m_stencils.empty()) return;
-    if (m_stencils.back().drawingMask) beginStencilContent();
+    if (m_stencils.back().drawingMask) runBeginStencilContent();
     Stencil s = std::move(m_stencils.back());
     m_stencils.pop_back();
     if (s.contentClipped) {
@@ -599,7 +615,8 @@ bool SdlRenderer::readFrame(RawImage& out) {
     PixelBuffer px;
     SDL_Texture* saved = m_currentTarget;
     m_currentTarget = m_present ? m_frame : nullptr;
-    const bool ok = (!m_present || m_frame) &&
+    // A presented GPU back buffer is undefined; a software output keeps its pixels.
+    const bool ok = (!m_present || m_frame || m_software) &&
                     readTarget(m_currentTarget, SDL_PIXELFORMAT_RGBA32, 0, 0, m_outW, m_outH, px);
     m_currentTarget = saved;
     SDL_SetRenderTarget(m_renderer, saved);
@@ -623,6 +640,263 @@ bool SdlRenderer::saveScreenshot(const std::string& path) {
     SDL_FreeSurface(s);
     if (!ok) log("screenshot: cannot write %s: %s", path.c_str(), IMG_GetError());
     return ok;
+}
+
+// --- recording: a frame is drawn only when it differs from the one shown ---
+
+void SdlRenderer::beginFrame(const ViewInfo& view, const Color4F& clearColor) {
+    releaseRecorded(m_recording);
+    m_inFrame = m_shown;
+    if (!m_inFrame) return;
+    m_recording.view = view;
+    m_recording.clear = clearColor;
+    m_recording.valid = true;
+}
+
+void SdlRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, std::size_t vertexCount,
+                                const uint16_t* indices, std::size_t indexCount, const DrawState& state) {
+    if (!m_inFrame || !vertices || vertexCount == 0 || !indices || indexCount < 3) return;
+    Command c;
+    c.kind = Command::Kind::Draw;
+    c.state = state;
+    c.texture = texture;
+    if (texture) {
+        texture->retain();
+        c.contentId = texture->getContentId();
+    }
+    c.firstVertex = static_cast<std::uint32_t>(m_recording.vertices.size());
+    c.vertexCount = static_cast<std::uint32_t>(vertexCount);
+    c.firstIndex = static_cast<std::uint32_t>(m_recording.indices.size());
+    c.indexCount = static_cast<std::uint32_t>(indexCount);
+    m_recording.vertices.insert(m_recording.vertices.end(), vertices, vertices + vertexCount);
+    m_recording.indices.insert(m_recording.indices.end(), indices, indices + indexCount);
+    m_recording.commands.push_back(c);
+}
+
+void SdlRenderer::pushClipRect(const Rect& designRect) {
+    if (!m_inFrame) return;
+    Command c;
+    c.kind = Command::Kind::PushClip;
+    c.clip = designRect;
+    m_recording.commands.push_back(c);
+}
+
+void SdlRenderer::popClipRect() {
+    if (!m_inFrame) return;
+    Command c;
+    c.kind = Command::Kind::PopClip;
+    m_recording.commands.push_back(c);
+}
+
+void SdlRenderer::beginStencilMask(bool inverted, float alphaThreshold) {
+    if (!m_inFrame) return;
+    Command c;
+    c.kind = Command::Kind::StencilMask;
+    c.inverted = inverted;
+    c.threshold = alphaThreshold;
+    m_recording.commands.push_back(c);
+}
+
+void SdlRenderer::beginStencilContent() {
+    if (!m_inFrame) return;
+    Command c;
+    c.kind = Command::Kind::StencilContent;
+    m_recording.commands.push_back(c);
+}
+
+void SdlRenderer::endStencil() {
+    if (!m_inFrame) return;
+    Command c;
+    c.kind = Command::Kind::StencilEnd;
+    m_recording.commands.push_back(c);
+}
+
+void SdlRenderer::endFrame() {
+    if (!m_inFrame) return;
+    m_inFrame = false;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(m_renderer, &w, &h);
+    const bool same =
+        !m_forceDraw && m_haveFrame && w == m_outW && h == m_outH && sameFrame(m_recording, m_last);
+    if (same) {
+        ++m_framesUnchanged;
+    } else {
+        m_forceDraw = false;
+        ++m_framesDrawn;
+        drawRecorded(m_recording);
+        if (m_dropUnusedAfterNextFrame) {
+            m_dropUnusedAfterNextFrame = false;
+            dropUnusedUploads();
+        }
+    }
+    // The frame shown is kept to compare with (by content id: no reference to its pictures).
+    releasePictures(m_recording);
+    if (!same) std::swap(m_recording, m_last);
+    releaseRecorded(m_recording);
+}
+
+void SdlRenderer::setOutputShown(bool shown) {
+    if (shown && !m_shown) m_forceDraw = true;
+    m_shown = shown;
+}
+
+void SdlRenderer::sceneChanged() { m_dropUnusedAfterNextFrame = true; }
+
+void SdlRenderer::releasePictures(FrameRecord& f) {
+    for (Command& c : f.commands)
+        if (c.texture) {
+            c.texture->release();
+            c.texture = nullptr;
+        }
+}
+
+void SdlRenderer::releaseRecorded(FrameRecord& f) {
+    releasePictures(f);
+    f.commands.clear();
+    f.vertices.clear();
+    f.indices.clear();
+    f.valid = false;
+}
+
+bool SdlRenderer::sameFrame(const FrameRecord& a, const FrameRecord& b) {
+    if (!a.valid || !b.valid) return false;
+    const ViewInfo &va = a.view, &vb = b.view;
+    if (va.frameSize.width != vb.frameSize.width || va.frameSize.height != vb.frameSize.height ||
+        va.designSize.width != vb.designSize.width || va.designSize.height != vb.designSize.height ||
+        va.scale != vb.scale || va.offset.x != vb.offset.x || va.offset.y != vb.offset.y)
+        return false;
+    if (a.clear.r != b.clear.r || a.clear.g != b.clear.g || a.clear.b != b.clear.b || a.clear.a != b.clear.a)
+        return false;
+    if (a.commands.size() != b.commands.size() || a.vertices.size() != b.vertices.size() ||
+        a.indices.size() != b.indices.size())
+        return false;
+    for (std::size_t i = 0; i < a.commands.size(); ++i) {
+        const Command &x = a.commands[i], &y = b.commands[i];
+        if (x.kind != y.kind) return false;
+        switch (x.kind) {
+            case Command::Kind::Draw:
+                if (x.contentId != y.contentId || x.state.blend != y.state.blend ||
+                    x.state.grey != y.state.grey || x.vertexCount != y.vertexCount ||
+                    x.indexCount != y.indexCount)
+                    return false;
+                break;
+            case Command::Kind::PushClip:
+                if (x.clip.origin.x != y.clip.origin.x || x.clip.origin.y != y.clip.origin.y ||
+                    x.clip.size.width != y.clip.size.width || x.clip.size.height != y.clip.size.height)
+                    return false;
+                break;
+            case Command::Kind::StencilMask:
+                if (x.inverted != y.inverted || x.threshold != y.threshold) return false;
+                break;
+            default:
+                break;
+        }
+    }
+    static_assert(sizeof(Vertex) == 5 * sizeof(float), "vertices compare as bytes");
+    // (An empty frame has no buffers to compare: memcmp must not see their null data.)
+    return (a.vertices.empty() ||
+            std::memcmp(a.vertices.data(), b.vertices.data(), a.vertices.size() * sizeof(Vertex)) == 0) &&
+           (a.indices.empty() ||
+            std::memcmp(a.indices.data(), b.indices.data(), a.indices.size() * sizeof(uint16_t)) == 0);
+}
+
+void SdlRenderer::drawRecorded(const FrameRecord& f) {
+    runBeginFrame(f.view, f.clear);
+    for (const Command& c : f.commands) {
+        switch (c.kind) {
+            case Command::Kind::Draw:
+                runDrawTriangles(c.texture, &f.vertices[c.firstVertex], c.vertexCount,
+                                 &f.indices[c.firstIndex], c.indexCount, c.state);
+                break;
+            case Command::Kind::PushClip:
+                runPushClipRect(c.clip);
+                break;
+            case Command::Kind::PopClip:
+                runPopClipRect();
+                break;
+            case Command::Kind::StencilMask:
+                runBeginStencilMask(c.inverted, c.threshold);
+                break;
+            case Command::Kind::StencilContent:
+                runBeginStencilContent();
+                break;
+            case Command::Kind::StencilEnd:
+                runEndStencil();
+                break;
+        }
+    }
+    runEndFrame();
+}
+
+void SdlRenderer::dropUnusedUploads() {
+    // Everything not drawn in the new scene's first frame: the renderer's copies go; the pictures
+    // decode (or copy their kept pixels) again if they are drawn later.
+    std::vector<Texture2D*> unused;
+    for (const auto& [u, t] : m_uploads)
+        if (u->lastFrame != m_framesDrawn) unused.push_back(t);
+    for (Texture2D* t : unused) {
+        auto still =
+            std::find_if(m_uploads.begin(), m_uploads.end(), [t](const auto& kv) { return kv.second == t; });
+        if (still == m_uploads.end()) continue;
+        if (t->backendSlot().handle == still->first)
+            t->releaseBackend();
+        else
+            destroyUpload(this, still->first);
+    }
+    log("scene change: %s", Texture2D::describeMemory().c_str());
+}
+
+// --- blended fills ---
+
+bool SdlRenderer::fastFill(const PixelBox& rect, Color4B colour) {
+    // Only worth it for large fills on our own output: smaller ones stay in SDL's queue.
+    if (!m_software || m_currentTarget || !m_outputSurface) return false;
+    PixelBox b = rect.intersect(PixelBox{0, 0, m_outW, m_outH});
+    if (!m_clipStack.empty()) {
+        const PixelRect& c = m_clipStack.back();
+        b = b.intersect(PixelBox{c.x, c.y, c.x + std::max(c.w, 0), c.y + std::max(c.h, 0)});
+    }
+    if (b.empty()) return true;
+    if (static_cast<long>(b.x1 - b.x0) * (b.y1 - b.y0) < 4096) return false;
+    SDL_RenderFlush(m_renderer);  // what was queued before lies under the fill
+    SDL_Surface* surface = m_outputSurface();
+    if (!surface || surface->w != m_outW || surface->h != m_outH) return false;
+    const SDL_Rect r{b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0};
+    return blendFill(surface, r, colour);
+}
+
+bool SdlRenderer::blendFill(SDL_Surface* surface, const SDL_Rect& rect, Color4B colour) {
+    const SDL_PixelFormat* f = surface->format;
+    if (f->BytesPerPixel != 4 || f->Rmask != 0x00FF0000 || f->Gmask != 0x0000FF00 || f->Bmask != 0x000000FF ||
+        (f->Amask != 0 && f->Amask != 0xFF000000))
+        return false;
+    SDL_Rect r;
+    const SDL_Rect all{0, 0, surface->w, surface->h};
+    if (!SDL_IntersectRect(&rect, &all, &r)) return true;
+    // SDL: colour premultiplied by alpha (c * a / 255), then every channel s -> s * (255 - a) / 255 + c,
+    // alpha included; a surface without alpha gets 0 in its unused byte. Two channels per 32-bit lane
+    // pair, x / 255 exactly as (x + 1 + (x >> 8)) >> 8 for x <= 255 * 255.
+    const std::uint32_t a = colour.a, inva = 255 - a;
+    const std::uint32_t pr = colour.r * a / 255, pg = colour.g * a / 255, pb = colour.b * a / 255;
+    const std::uint32_t addRB = (pr << 16) | pb;  // lanes at bits 16 and 0
+    const std::uint32_t addAG = (a << 16) | pg;   // alpha (bits 24..31) and green (8..15), shifted down
+    const std::uint32_t keep = f->Amask ? 0xFFFFFFFFu : 0x00FFFFFFu;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                                     static_cast<std::size_t>(y) * surface->pitch) +
+                    r.x;
+        for (int x = 0; x < r.w; ++x) {
+            const std::uint32_t p = row[x];
+            std::uint32_t rb = (p & 0x00FF00FFu) * inva;
+            std::uint32_t ag = ((p >> 8) & 0x00FF00FFu) * inva;
+            rb = ((rb + 0x00010001u + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+            ag = ((ag + 0x00010001u + ((ag >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+            row[x] = ((rb + addRB) | ((ag + addAG) << 8)) & keep;
+        }
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    return true;
 }
 
 }  // namespace engine

@@ -6,10 +6,18 @@
 // is a plain fill. A stencil whose mask is one rectangle is a clip rectangle; any other is drawn
 // with off-screen targets (the mask and the content into their own, combined on the CPU over the
 // region they touch; each target is cleared only where it was drawn last time).
+//
+// A frame is recorded first and drawn at its end only when it differs from the frame shown (the
+// same commands, vertices, clips, stencils, view and clear colour, and the same pixels in every
+// picture): a still screen is neither drawn nor presented. Large translucent single-colour fills
+// on the software renderer's own output are blended here in one pass over the pixels, with SDL's
+// arithmetic (the same bytes). Pictures of a scene no longer shown are let go at the first frame
+// of the next scene (they are decoded again if drawn again).
 
 #include <SDL_stdinc.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,6 +28,7 @@
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Rect;
+struct SDL_Surface;
 
 namespace engine {
 
@@ -39,6 +48,24 @@ public:
     void beginStencilContent() override;
     void endStencil() override;
     bool saveScreenshot(const std::string& path) override;
+    void sceneChanged() override;
+
+    // The surface the renderer draws on when it is a software one drawing on a surface in memory
+    // (headless, or a window's surface); null otherwise. Large blended fills then write it directly.
+    void setOutputSurface(std::function<SDL_Surface*()> surface) { m_outputSurface = std::move(surface); }
+    // A hidden or minimised window: frames are neither recorded nor drawn until shown again.
+    void setOutputShown(bool shown);
+    bool isOutputShown() const { return m_shown; }
+    // The next frame is drawn and presented even when it equals the last one (window exposed,
+    // output lost).
+    void invalidate() { m_forceDraw = true; }
+    // Frames drawn and frames found equal to the one shown (not drawn), since creation.
+    std::uint64_t getFramesDrawn() const { return m_framesDrawn; }
+    std::uint64_t getFramesUnchanged() const { return m_framesUnchanged; }
+
+    // Blends `colour` (straight alpha) over the rectangle of a 32-bit xRGB/ARGB surface exactly as
+    // SDL's software renderer does for a blended fill. False (nothing drawn) for other formats.
+    static bool blendFill(SDL_Surface* surface, const SDL_Rect& rect, Color4B colour);
 
     // The last finished frame (whole output, letterbox included). False when nothing was drawn.
     bool readFrame(RawImage& out);
@@ -49,6 +76,42 @@ public:
 
 private:
     struct Upload;
+    // One recorded call of the Renderer interface.
+    struct Command {
+        enum class Kind : std::uint8_t { Draw, PushClip, PopClip, StencilMask, StencilContent, StencilEnd };
+        Kind kind = Kind::Draw;
+        bool inverted = false;
+        DrawState state;
+        Texture2D* texture = nullptr;  // retained while recorded; compared by content id only
+        std::uint64_t contentId = 0;
+        std::uint32_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
+        float threshold = 0;
+        Rect clip;
+    };
+    struct FrameRecord {
+        ViewInfo view;
+        Color4F clear;
+        std::vector<Command> commands;
+        std::vector<Vertex> vertices;
+        std::vector<uint16_t> indices;
+        bool valid = false;
+    };
+    static bool sameFrame(const FrameRecord& a, const FrameRecord& b);
+    void releasePictures(FrameRecord& f);
+    void releaseRecorded(FrameRecord& f);
+    void drawRecorded(const FrameRecord& f);
+    void dropUnusedUploads();
+
+    void runBeginFrame(const ViewInfo& view, const Color4F& clearColor);
+    void runEndFrame();
+    void runDrawTriangles(Texture2D* texture, const Vertex* vertices, std::size_t vertexCount,
+                          const uint16_t* indices, std::size_t indexCount, const DrawState& state);
+    void runPushClipRect(const Rect& designRect);
+    void runPopClipRect();
+    void runBeginStencilMask(bool inverted, float alphaThreshold);
+    void runBeginStencilContent();
+    void runEndStencil();
+
     // Pixels [x0, x1) x [y0, y1); empty when x1 <= x0 or y1 <= y0.
     struct PixelBox {
         int x0 = 1 << 30, y0 = 1 << 30, x1 = -(1 << 30), y1 = -(1 << 30);
@@ -79,6 +142,7 @@ private:
         bool contentClipped = false;  // a clip rectangle was pushed for the content
         std::vector<MaskDraw> recorded;
     };
+    bool fastFill(const PixelBox& rect, Color4B colour);
     SDL_Texture* textureFor(Texture2D* texture, bool grey);
     static void destroyUpload(void* owner, void* handle);
     Target takeTarget();
@@ -121,6 +185,14 @@ private:
     std::map<Upload*, Texture2D*> m_uploads;
     std::size_t m_drawCalls = 0;
     std::vector<float> m_xy;
+
+    FrameRecord m_recording, m_last;  // the frame being recorded and the one shown
+    bool m_inFrame = false;
+    bool m_shown = true;
+    bool m_forceDraw = true;
+    std::uint64_t m_framesDrawn = 0, m_framesUnchanged = 0;
+    bool m_dropUnusedAfterNextFrame = false;
+    std::function<SDL_Surface*()> m_outputSurface;
 };
 
 }  // namespace engine

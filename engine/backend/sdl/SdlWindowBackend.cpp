@@ -1,7 +1,10 @@
-// The window: SDL video with an accelerated renderer (software when none), the design area shown
-// whole and letterboxed, mouse and touch turned into engine touches, Escape into the back key,
-// text input into the input method.
+// The window: SDL video with an accelerated renderer (SDL's software renderer when there is none, or
+// when the only OpenGL is itself a software rasteriser, which costs more than SDL's own loops), the
+// design area shown whole and letterboxed, mouse and touch turned into engine touches, Escape into
+// the back key, text input into the input method. A hidden or minimised window draws nothing.
 #include <SDL.h>
+
+#include <cstring>
 
 #include "engine/backend/Backend.h"
 #include "engine/backend/sdl/SdlRenderer.h"
@@ -15,6 +18,26 @@ namespace engine {
 namespace {
 
 constexpr int kMouseTouchId = 0;
+
+// The OpenGL implementation behind an SDL renderer, when it is one ("" otherwise). Its context is
+// current right after the renderer was made.
+std::string glRendererName(SDL_Renderer* r) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(r, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0)
+        return "";
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!getString) return "";
+    constexpr unsigned kGlRenderer = 0x1F01;
+    const unsigned char* name = getString(kGlRenderer);
+    return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+bool isSoftwareGl(const std::string& name) {
+    for (const char* word : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SwiftShader"})
+        if (name.find(word) != std::string::npos) return true;
+    return false;
+}
 
 class WindowBackend : public Backend {
 public:
@@ -48,6 +71,13 @@ public:
         Uint32 flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
         if (m_options.vsync) flags |= SDL_RENDERER_PRESENTVSYNC;
         m_sdlRenderer = SDL_CreateRenderer(m_window, -1, flags);
+        const std::string gl = m_sdlRenderer ? glRendererName(m_sdlRenderer) : "";
+        if (m_sdlRenderer && isSoftwareGl(gl) && !SDL_GetHint(SDL_HINT_RENDER_DRIVER)) {
+            log("window: the OpenGL here is a software one (%s): drawing with SDL's software renderer",
+                gl.c_str());
+            SDL_DestroyRenderer(m_sdlRenderer);
+            m_sdlRenderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+        }
         if (!m_sdlRenderer) {
             log("window: no accelerated renderer (%s), drawing in software", SDL_GetError());
             m_sdlRenderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
@@ -57,6 +87,12 @@ public:
             return false;
         }
         m_renderer = std::make_unique<SdlRenderer>(m_sdlRenderer, true);
+        SDL_RendererInfo info;
+        if (SDL_GetRendererInfo(m_sdlRenderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE)) {
+            // SDL's software renderer draws on the window's surface.
+            SDL_Window* w = m_window;
+            m_renderer->setOutputSurface([w] { return SDL_GetWindowSurface(w); });
+        }
         SDL_StopTextInput();
         Director::getInstance()->getIMEDispatcher()->setKeyboardHook([](bool show) {
             if (show)
@@ -85,7 +121,28 @@ public:
                     m_open = false;
                     break;
                 case SDL_WINDOWEVENT:
-                    if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) updateFrameSize();
+                    switch (e.window.event) {
+                        case SDL_WINDOWEVENT_SIZE_CHANGED:
+                            updateFrameSize();
+                            m_renderer->invalidate();
+                            break;
+                        case SDL_WINDOWEVENT_HIDDEN:
+                        case SDL_WINDOWEVENT_MINIMIZED:
+                            m_renderer->setOutputShown(false);
+                            break;
+                        case SDL_WINDOWEVENT_SHOWN:
+                        case SDL_WINDOWEVENT_RESTORED:
+                        case SDL_WINDOWEVENT_MAXIMIZED:
+                            m_renderer->setOutputShown(true);
+                            break;
+                        case SDL_WINDOWEVENT_EXPOSED:
+                            // The system lost what was on the window: show the frame again.
+                            m_renderer->setOutputShown(true);
+                            m_renderer->invalidate();
+                            break;
+                        default:
+                            break;
+                    }
                     break;
                 case SDL_MOUSEBUTTONDOWN:
                     if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;

@@ -24,6 +24,7 @@
 #include "engine/platform/Clock.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/SpriteFrameCache.h"
+#include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
@@ -70,6 +71,10 @@ void runFrames(benchmark::State& state, const std::function<bool(const std::stri
             state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
         }
         state.counters["draw_calls"] = static_cast<double>(backend->getRenderer()->getDrawCallCount());
+        const engine::Texture2D::Memory mem = engine::Texture2D::memoryInUse();
+        state.counters["texture_MB"] = static_cast<double>(mem.uploadBytes) / (1024.0 * 1024.0);
+        state.counters["pixels_MB"] = static_cast<double>(mem.pixelBytes) / (1024.0 * 1024.0);
+        state.counters["frames_drawn"] = static_cast<double>(backend->getRenderer()->getFramesDrawn());
         d->reset();
     }
     engine::SpriteFrameCache::getInstance()->removeAllSpriteFrames();

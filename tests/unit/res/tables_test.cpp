@@ -72,6 +72,30 @@ TEST_F(Tables, StringLookupsAndLaterRowsWin) {
     EXPECT_EQ(CStringConfig::conversionsOf("%5.2f%% %s %lld %*d"), "fs??");
 }
 
+TEST_F(Tables, StringTablesOfAnySizeFindEveryRow) {
+    // A table whose whole text is shorter than a string's inline buffer, and one that outgrows the
+    // first index many times over.
+    CStringConfig tiny;
+    load(tiny, "config/string.xml", R"(<root><string key="a" value="b"/><string key="c" value="d"/></root>)");
+    EXPECT_EQ(tiny["a"], "b");
+    EXPECT_EQ(tiny["c"], "d");
+    EXPECT_FALSE(tiny.has("b"));
+    EXPECT_EQ(tiny.getMap().size(), 2u);
+
+    std::string xml = "<root>";
+    for (int i = 0; i < 3000; ++i)
+        xml += "<string key=\"k" + std::to_string(i) + "\" value=\"text number " + std::to_string(i) + "\"/>";
+    xml += "<string key=\"k7\" value=\"again\"/></root>";
+    CStringConfig big;
+    load(big, "config/string.xml", xml);
+    EXPECT_EQ(big.getMap().size(), 3000u);
+    for (int i = 0; i < 3000; ++i)
+        if (i != 7) ASSERT_EQ(big["k" + std::to_string(i)], "text number " + std::to_string(i)) << i;
+    EXPECT_EQ(big["k7"], "again");
+    EXPECT_FALSE(big.has("k3000"));
+    EXPECT_EQ(big["k3000"], "k3000");
+}
+
 TEST_F(Tables, TextKeysAreLookedUpInPlainDecimal) {
     CItemConfig t;
     load(t, "config/item.xml", R"(<item>

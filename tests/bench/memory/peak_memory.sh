@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Peak resident memory of the headless client through the entry, the hub and a battle: each script
+# played by a fresh client against a fresh development server on free loopback ports; the figures
+# come from /usr/bin/time (GNU time). Run by hand; the figures go in the notes:
+#   tests/bench/memory/peak_memory.sh [BUILD_DIR] [RUNS]     (default build/default, 3 runs)
+# Prints one line per script: the peak of each run in MB and their median.
+set -euo pipefail
+HERE="$(cd "$(dirname "$0")" && pwd)"
+ROOT="$(cd "$HERE/../../.." && pwd)"
+BIN="${1:-$ROOT/build/default}"
+RUNS="${2:-3}"
+[ -x /usr/bin/time ] || { echo "peak_memory: needs GNU time (/usr/bin/time)" >&2; exit 2; }
+[ -x "$BIN/host/client" ] && [ -x "$BIN/server/devserver" ] || {
+    echo "peak_memory: build client and devserver in $BIN first" >&2
+    exit 2
+}
+WORK="$(mktemp -d "${TMPDIR:-/tmp}/peak-memory-XXXXXX")"
+SERVER_PID=""
+cleanup() {
+    [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2>/dev/null || true
+    [ -n "${KEEP:-}" ] && echo "peak_memory: kept $WORK" >&2 || rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+one_run() {  # script -> peak KB
+    local script="$1" run="$WORK/run"
+    rm -rf "$run"
+    mkdir -p "$run/shots" "$run/client"
+    "$BIN/server/devserver" --db "$run/db.sqlite" --config "$ROOT/Resources/config" --gate-port 0 \
+        --game-port 0 --pay-port 0 --ready-file "$run/ready" --secret-file "$WORK/secret" --quiet \
+        >"$run/server.log" 2>&1 &
+    SERVER_PID=$!
+    for _ in $(seq 200); do [ -s "$run/ready" ] && break; sleep 0.05; done
+    local gate
+    gate="$(sed -n 's/.*gate=\([0-9]*\).*/\1/p' "$run/ready")"
+    CARDGAME_DEV_SECRET_FILE="$WORK/secret" /usr/bin/time -f '%M' -o "$run/time" "$BIN/host/client" \
+        --headless --writable "$run/client" --screenshots "$run/shots" --gate-port "$gate" \
+        --payment-notice none --script "$script" >"$run/client.log" 2>&1 ||
+        { echo "peak_memory: $(basename "$script") failed: $(tail -3 "$run/client.log")" >&2; }
+    kill "$SERVER_PID" 2>/dev/null || true
+    wait "$SERVER_PID" 2>/dev/null || true
+    SERVER_PID=""
+    tail -1 "$run/time"
+}
+
+for name in entry hub battle; do
+    peaks=()
+    for _ in $(seq "$RUNS"); do peaks+=("$(one_run "$HERE/$name.script")"); done
+    sorted=($(printf '%s\n' "${peaks[@]}" | sort -n))
+    median="${sorted[$(((${#sorted[@]} - 1) / 2))]}"
+    printf '%-7s peak RSS MB: %s  median %s\n' "$name" \
+        "$(for p in "${peaks[@]}"; do awk -v k="$p" 'BEGIN{printf "%.1f ", k/1024}'; done)" \
+        "$(awk -v k="$median" 'BEGIN{printf "%.1f", k/1024}')"
+done
