@@ -21,6 +21,8 @@ public:
     bool tapLabel(const std::string& text, std::string& error) override;
     bool tapPicture(const std::string& name, std::string& error) override;
     bool tapAt(float x, float y, std::string& error) override;
+    // Runs the drag's frames: one to touch down, FRAMES moves, one to lift.
+    bool drag(float x1, float y1, float x2, float y2, long frames, std::string& error) override;
     bool type(const std::string& text, std::string& error) override;
     bool back(std::string& error) override;
     bool screenshot(const std::string& name, std::string& error) override;
