@@ -300,5 +300,6 @@ int ClientApp::runReplay() {
 }
 
 bool ClientApp::saveScreenshot(const std::string& path) { return backend_ && backend_->saveScreenshot(path); }
+bool ClientApp::readFrame(engine::RawImage& out) { return backend_ && backend_->readFrame(out); }
 
 }  // namespace host::desktop

@@ -112,6 +112,18 @@ bool GameScriptTarget::screenshot(const std::string& name, std::string& error) {
         error = "cannot save " + path;
         return false;
     }
+    engine::RawImage frame;
+    if (app_.readFrame(frame)) sheet_.add(name, frame);
+    return true;
+}
+
+bool GameScriptTarget::writeContactSheet(std::string& error) const {
+    if (shots_.empty() || sheet_.size() == 0) return true;
+    const std::string path = shots_ + "/" + kContactSheet + ".png";
+    if (!sheet_.write(path)) {
+        error = "cannot write " + path;
+        return false;
+    }
     return true;
 }
 

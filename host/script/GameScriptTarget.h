@@ -5,6 +5,7 @@
 
 #include "Script.h"
 #include "host/desktop/ClientApp.h"
+#include "host/desktop/ContactSheet.h"
 
 namespace testsupport {
 
@@ -28,10 +29,16 @@ public:
     bool screenshot(const std::string& name, std::string& error) override;
     bool setScanCode(const std::string& code, std::string& error) override;
 
+    // Every screenshot of the run in one grid, as "contact-sheet.png" in the screenshot folder
+    // (nothing without screenshots). False when it cannot be written.
+    static constexpr const char* kContactSheet = "contact-sheet";
+    bool writeContactSheet(std::string& error) const;
+
 private:
     bool ready(std::string& error);
     host::desktop::ClientApp& app_;
     std::string shots_;
+    host::desktop::ContactSheet sheet_;
 };
 
 }  // namespace testsupport
