@@ -9,7 +9,7 @@
 #include "DevServerTest.h"
 #include "Harness.h"
 #include "NP_Client.pb.h"
-#include "Net/MsgCodes.h"
+#include "protocol/MsgCodes.h"
 #include "ProtoClient.h"
 #include "host/desktop/PaymentNotice.h"
 #include "view/SceneBase.h"
