@@ -58,6 +58,12 @@ int main(int argc, char** argv) {
         } else {
             std::fprintf(stderr, "script: %zu commands played\n", run.executed);
         }
+        // Also after a failed script: the sheet shows how far it came.
+        std::string sheetError;
+        if (!target.writeContactSheet(sheetError)) {
+            std::fprintf(stderr, "client: %s\n", sheetError.c_str());
+            status = 1;
+        }
     } else if (!o.replay.empty()) {
         status = app.runReplay();
     } else {

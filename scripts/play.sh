@@ -52,7 +52,7 @@ else
   mkdir -p "$SHOTS"
   exec_args=(--headless --writable "$WRITABLE" --screenshots "$SHOTS")
   [ -f "$ROOT/tests/e2e/demo.script" ] && exec_args+=(--script "$ROOT/tests/e2e/demo.script") || exec_args+=(--frames 600)
-  echo "play: no display; running the headless demo, screenshots go to $SHOTS"
+  echo "play: no display; running the headless demo, screenshots (and contact-sheet.png, all of them in one grid) go to $SHOTS"
 fi
 mkdir -p "$WRITABLE"
 "$CLIENT" "${exec_args[@]}"

@@ -29,7 +29,10 @@ GUILabelFont* GUILabelFont::create(const std::string& text, const std::string& f
     if (!CTools::isUsingSystemFont() && fontName.find(".fnt") != std::string::npos) {
         label->setInner(BitmapFontLabel::create(text, fontName), kBitmapLabel);
     } else if (!fontName.empty() && !namesFontFile(fontName)) {
-        label->setInner(CTools::createLabelTTF(text, fontName, size), kTextLabel);
+        label->setInner(CTools::createLabelTTF(text, fontName, size > 0 ? size : CTools::getFontSize()),
+                        kTextLabel);
+    } else if (fontName.empty() && size > 0) {
+        label->setInner(CTools::createLabelTTF(text, CTools::getFontName(), size), kTextLabel);
     } else {
         label->setInner(CTools::createLabelTTF(text), kTextLabel);
     }
@@ -140,9 +143,9 @@ bool GUIKeyValueLabel::initWith(const std::string& key, const std::string& value
                                 const std::string& valueFnt) {
     init();
     setAnchorPoint(Vec2(0, 0.5f));
-    m_key = GUILabelFont::create(key, keyFont, 12);
-    m_value =
-        valueFnt.empty() ? GUILabelFont::create(value, "", 12) : GUILabelFont::createWithFnt(value, valueFnt);
+    // Key and value take the default size: the screens that use the pair set it just before.
+    m_key = GUILabelFont::create(key, keyFont);
+    m_value = valueFnt.empty() ? GUILabelFont::create(value) : GUILabelFont::createWithFnt(value, valueFnt);
     for (GUILabelFont* part : {m_key, m_value}) {
         part->setColor(CTools::getFontColor());
         part->setAnchorPoint(Vec2(0, 0.5f));

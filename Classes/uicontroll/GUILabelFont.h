@@ -17,9 +17,15 @@ class GUILabelFont : public engine::Node {
 public:
     enum Type { kTextLabel = 0, kBitmapLabel = 2 };
 
-    // A text label: in `fontName` at `size`, or in the default font, size and colour when no font
-    // is named or the name is a bitmap-font or atlas file.
-    static GUILabelFont* create(const std::string& text, const std::string& fontName = "", float size = 12);
+    // Size that stands for "the current default size".
+    static constexpr float kDefaultSize = 0;
+
+    // A text label: in `fontName` at `size`. Without a font name it takes the default font and
+    // colour, and the default size unless a size is given: a screen that names a size gets it,
+    // whatever size an earlier screen left as the default. A bitmap-font or atlas file name gives
+    // the default font, size and colour.
+    static GUILabelFont* create(const std::string& text, const std::string& fontName = "",
+                                float size = kDefaultSize);
     static GUILabelFont* createWithFnt(const std::string& text, const std::string& fntFile);
 
     void updateData(const char* text);

@@ -17,6 +17,9 @@ struct BackendOptions {
     // Frame (window or surface) size in pixels.
     int width = 960;
     int height = 640;
+    // Window only: the top left corner on the desktop; unset, the window opens centred.
+    bool placed = false;
+    int x = 0, y = 0;
     std::string title = "game";
     // Sound through SDL2_mixer (the dummy driver when headless). Off: the core's recording device.
     bool audio = false;
@@ -42,6 +45,8 @@ public:
     // Window only: processes pending window events (input goes to the director's injection
     // queue). False once the window was closed.
     virtual bool pollEvents() { return true; }
+    // Window only: where the window stands now and its size (false headless).
+    virtual bool windowPlace(int& x, int& y, int& width, int& height) const { return false; }
 
 protected:
     explicit Backend(const BackendOptions& options);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/MainThread.h"
 #include "engine/platform/UserDefault.h"
+#include "host/desktop/WindowPlace.h"
 #include "engine/scene/Director.h"
 #include "host/bridge/NativeEntry.h"
 #include "host/desktop/KeyFile.h"
@@ -72,6 +74,9 @@ ClientApp::ClientApp(Setup setup)
 
 ClientApp::~ClientApp() {
     *stopPrompt_ = true;
+    WindowPlace place;
+    if (started_ && backend_ && backend_->windowPlace(place.x, place.y, place.width, place.height))
+        saveWindowPlace(*engine::UserDefault::getInstance(), place);
     engine::Director* d = engine::Director::getInstance();
     dialogInput_.reset();  // routes into the host's dialog
     // The host goes first: its worker is joined, so nothing posts to the engine afterwards.
@@ -160,6 +165,14 @@ bool ClientApp::start(std::string* error) {
         return true;
     });
 
+    // A window opens where it was when the game last ended, at that size, unless --size says otherwise.
+    std::optional<WindowPlace> place;
+    if (!o.headless && !o.sizeGiven) place = loadWindowPlace(*engine::UserDefault::getInstance());
+    if (place) {
+        config.screenWidth = place->width;
+        config.screenHeight = place->height;
+    }
+
     // The host's stand-ins.
     DesktopHooks hooks = setup_.hooks;
     hooks.postToEngine = [](std::function<void()> f) { engine::postToMainThread(std::move(f)); };
@@ -176,6 +189,11 @@ bool ClientApp::start(std::string* error) {
     bo.headless = o.headless;
     bo.width = config.screenWidth;
     bo.height = config.screenHeight;
+    if (place) {
+        bo.placed = true;
+        bo.x = place->x;
+        bo.y = place->y;
+    }
     bo.title = "card game";
     bo.audio = !o.headless;
     backend_ = engine::Backend::create(bo);
@@ -282,5 +300,6 @@ int ClientApp::runReplay() {
 }
 
 bool ClientApp::saveScreenshot(const std::string& path) { return backend_ && backend_->saveScreenshot(path); }
+bool ClientApp::readFrame(engine::RawImage& out) { return backend_ && backend_->readFrame(out); }
 
 }  // namespace host::desktop

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/ImageCodec.h"
 #include "host/desktop/DesktopHost.h"
 #include "host/desktop/Options.h"
 
@@ -65,6 +66,8 @@ public:
 
     // Saves the last frame as PNG at `path`.
     bool saveScreenshot(const std::string& path);
+    // The last finished frame's pixels (false without a renderer).
+    bool readFrame(engine::RawImage& out);
 
     // Captured engine log (console lines, the game log's lines among them), oldest first.
     std::vector<std::string> logLines() const;

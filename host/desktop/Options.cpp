@@ -152,6 +152,7 @@ OptionsResult parseClientOptions(const std::vector<std::string>& args) {
                 return fail("--size needs WIDTHxHEIGHT in pixels");
             o.host.screenWidth = static_cast<int>(w);
             o.host.screenHeight = static_cast<int>(h);
+            o.sizeGiven = true;
         } else if (name == "--account") {
             if (!takeValue() || !isDecimalId(value)) return fail("--account needs a decimal member id");
             o.host.memberId = value;
@@ -222,16 +223,16 @@ std::string clientUsage(const std::string& program) {
            "                          (each frame advances the game by 1/60 s)\n"
            "  --frames N              stop after N frames and exit (0 or more)\n"
            "  --script FILE           play an input script after start-up, one command per line\n"
-           "                          (frames, tap-label, tap-picture, tap, type, back, screenshot, "
-           "wait-label,\n"
-           "                          wait-picture, wait-log, expect-log, scan-code; see "
-           "tests/support/README.md);\n"
+           "                          (frames, tap-label, tap-picture, tap, drag, type, back, screenshot,\n"
+           "                          wait-label, wait-picture, wait-log, expect-log, scan-code; see\n"
+           "                          tests/support/README.md);\n"
            "                          the client exits when it ends, with status 1 if a command failed\n"
            "  --replay FILE           play a recorded quest answer (the body of a 6300601, as devserver\n"
            "                          --record-quest writes it) without a server; headless, exits at its "
            "end\n"
            "  --screenshots DIR       folder for the script's screenshots and the final frame (final.png)\n"
-           "  --size WxH              window size in pixels, reported as the screen size (default 960x640)\n"
+           "  --size WxH              window size in pixels, reported as the screen size (default: the\n"
+           "                          size and place the window had when the game last ended, else 960x640)\n"
            "\n"
            "Folders:\n"
            "  --writable DIR          the game's writable folder (settings, log, downloads)\n"

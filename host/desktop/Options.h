@@ -19,6 +19,7 @@ struct ClientOptions {
     long frames = -1;         // frames to run before exiting (-1: until the game ends or the window closes)
     std::string writable;     // the engine's writable folder (empty: default under XDG_DATA_HOME)
     std::string resources;    // the installed resource package (empty: the build's package folder)
+    bool sizeGiven = false;   // --size was given: it wins over the window size kept from the last run
     DesktopConfig host;       // stand-in settings and server overrides
 };
 

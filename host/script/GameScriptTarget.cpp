@@ -63,6 +63,27 @@ bool GameScriptTarget::tapAt(float x, float y, std::string& error) {
     return true;
 }
 
+bool GameScriptTarget::drag(float x1, float y1, float x2, float y2, long frames, std::string& error) {
+    if (!ready(error)) return false;
+    if (frames < 1) {
+        error = "a drag needs at least one frame";
+        return false;
+    }
+    static int nextId = 5000;
+    const int id = nextId++;
+    engine::Director* d = engine::Director::getInstance();
+    d->injectTouchBegan(id, engine::Vec2(x1, y1));
+    app_.step(1);
+    for (long i = 1; i <= frames; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(frames);
+        d->injectTouchMoved(id, engine::Vec2(x1 + (x2 - x1) * t, y1 + (y2 - y1) * t));
+        app_.step(1);
+    }
+    d->injectTouchEnded(id, engine::Vec2(x2, y2));
+    app_.step(1);
+    return true;
+}
+
 bool GameScriptTarget::type(const std::string& text, std::string& error) {
     if (!ready(error)) return false;
     if (!engine::IMEDispatcher::getInstance()->getAttached()) {
@@ -89,6 +110,18 @@ bool GameScriptTarget::screenshot(const std::string& name, std::string& error) {
     const std::string path = shots_ + "/" + name + ".png";
     if (!app_.saveScreenshot(path)) {
         error = "cannot save " + path;
+        return false;
+    }
+    engine::RawImage frame;
+    if (app_.readFrame(frame)) sheet_.add(name, frame);
+    return true;
+}
+
+bool GameScriptTarget::writeContactSheet(std::string& error) const {
+    if (shots_.empty() || sheet_.size() == 0) return true;
+    const std::string path = shots_ + "/" + kContactSheet + ".png";
+    if (!sheet_.write(path)) {
+        error = "cannot write " + path;
         return false;
     }
     return true;

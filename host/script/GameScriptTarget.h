@@ -5,6 +5,7 @@
 
 #include "Script.h"
 #include "host/desktop/ClientApp.h"
+#include "host/desktop/ContactSheet.h"
 
 namespace testsupport {
 
@@ -21,15 +22,23 @@ public:
     bool tapLabel(const std::string& text, std::string& error) override;
     bool tapPicture(const std::string& name, std::string& error) override;
     bool tapAt(float x, float y, std::string& error) override;
+    // Runs the drag's frames: one to touch down, FRAMES moves, one to lift.
+    bool drag(float x1, float y1, float x2, float y2, long frames, std::string& error) override;
     bool type(const std::string& text, std::string& error) override;
     bool back(std::string& error) override;
     bool screenshot(const std::string& name, std::string& error) override;
     bool setScanCode(const std::string& code, std::string& error) override;
 
+    // Every screenshot of the run in one grid, as "contact-sheet.png" in the screenshot folder
+    // (nothing without screenshots). False when it cannot be written.
+    static constexpr const char* kContactSheet = "contact-sheet";
+    bool writeContactSheet(std::string& error) const;
+
 private:
     bool ready(std::string& error);
     host::desktop::ClientApp& app_;
     std::string shots_;
+    host::desktop::ContactSheet sheet_;
 };
 
 }  // namespace testsupport

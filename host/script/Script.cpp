@@ -17,6 +17,7 @@ constexpr VerbInfo kVerbs[] = {
     {"tap-label", Verb::TapLabel},
     {"tap-picture", Verb::TapPicture},
     {"tap", Verb::Tap},
+    {"drag", Verb::Drag},
     {"type", Verb::Type},
     {"back", Verb::Back},
     {"screenshot", Verb::Screenshot},
@@ -150,6 +151,16 @@ ScriptParse parseScript(const std::string& text) {
                     return fail("tap needs X Y");
                 break;
             }
+            case Verb::Drag: {
+                std::istringstream words(args);
+                std::string w[5], extra;
+                for (std::string& part : w) words >> part;
+                if (words >> extra || !parseCoord(w[0], cmd.x) || !parseCoord(w[1], cmd.y) ||
+                    !parseCoord(w[2], cmd.x2) || !parseCoord(w[3], cmd.y2) || !parseCount(w[4], cmd.count) ||
+                    cmd.count < 1)
+                    return fail("drag needs X1 Y1 X2 Y2 FRAMES (FRAMES at least 1)");
+                break;
+            }
             case Verb::WaitLabel:
             case Verb::WaitPicture:
             case Verb::WaitLog:
@@ -213,6 +224,9 @@ ScriptRun playScript(const std::vector<ScriptCommand>& commands, ScriptTarget& t
                 break;
             case Verb::Tap:
                 ok = target.tapAt(c.x, c.y, error);
+                break;
+            case Verb::Drag:
+                ok = target.drag(c.x, c.y, c.x2, c.y2, c.count, error);
                 break;
             case Verb::Type:
                 ok = target.type(c.text, error);

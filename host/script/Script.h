@@ -6,6 +6,7 @@
 //   tap-label TEXT              tap (touch down and up at its centre) the visible label showing TEXT
 //   tap-picture NAME            tap the visible sprite or button showing the picture NAME
 //   tap X Y                     tap the design-resolution point (X, Y)
+//   drag X1 Y1 X2 Y2 FRAMES     touch down at (X1, Y1), move to (X2, Y2) over FRAMES frames, lift there
 //   type TEXT                   type TEXT into the attached text field
 //   back                        press the back key
 //   screenshot NAME             save the current frame as NAME.png in the screenshot folder
@@ -28,6 +29,7 @@ enum class Verb {
     TapLabel,
     TapPicture,
     Tap,
+    Drag,
     Type,
     Back,
     Screenshot,
@@ -43,9 +45,10 @@ const char* verbName(Verb v);
 struct ScriptCommand {
     int line = 0;
     Verb verb = Verb::Frames;
-    std::string text;    // label text, picture name, typed text, screenshot name, log text, code
-    long count = 0;      // frames, or the wait bound
-    float x = 0, y = 0;  // tap point
+    std::string text;      // label text, picture name, typed text, screenshot name, log text, code
+    long count = 0;        // frames, or the wait bound, or the frames of a drag
+    float x = 0, y = 0;    // tap point, or where a drag starts
+    float x2 = 0, y2 = 0;  // where a drag ends
 };
 
 struct ScriptParse {
@@ -69,6 +72,8 @@ public:
     virtual bool tapLabel(const std::string& text, std::string& error) = 0;
     virtual bool tapPicture(const std::string& name, std::string& error) = 0;
     virtual bool tapAt(float x, float y, std::string& error) = 0;
+    // One touch: down at `from`, moved in `frames` equal steps (one per frame) to `to`, up there.
+    virtual bool drag(float x1, float y1, float x2, float y2, long frames, std::string& error) = 0;
     virtual bool type(const std::string& text, std::string& error) = 0;
     virtual bool back(std::string& error) = 0;
     virtual bool screenshot(const std::string& name, std::string& error) = 0;

@@ -39,10 +39,7 @@ using namespace net_protocol;
 namespace {
 constexpr const char* kSource = "Classes/view/fight/CountView";
 constexpr int kBoxEffect = 18499;
-constexpr const char* kRewardPanel = "jianglibeijing.png";
-// The small rows' icons are small: a narrow value keeps each number beside its icon.
-constexpr float kSmallValueWidth = 80;
-// Row icons at this scale leave the two rows, the gold and experience line and the OK button apart.
+constexpr const char* kRewardPanel = "lvbeijing.png";
 constexpr float kRowIconScale = 0.75f;
 // The box opening is drawn a little larger than the icon it uncovers.
 constexpr float kBoxOpeningOverIcon = 1.1f;
@@ -166,21 +163,14 @@ void CCountItem::clear() {
 }
 
 void CCountItem::layoutIcons() {
-    if (m_icons.empty()) return;
-    const float full = m_icons.front()->getContentSize().width;
-    const float roomy = full * kRowIconScale + m_gap;
-    float step = roomy;
-    // A long row is packed closer, icons and gaps shrinking alike, rather than running off the panel:
-    // n steps less the last gap fill the room.
-    const float room = m_maxWidth - firstX();
-    const float n = static_cast<float>(m_icons.size());
-    if (m_maxWidth > 0 && n * roomy - m_gap > room) step = std::max(room / (n - m_gap / roomy), 1.f);
-    const float scale = kRowIconScale * step / roomy;
+    // From the first place on, each icon one width and one font size after the one before; the icons
+    // are shown at three quarters of their size, or the two rows would touch each other.
     float x = firstX();
     for (CIconContainer* icon : m_icons) {
-        icon->setScale(scale);
-        icon->setPosition(x + icon->getContentSize().width * scale / 2, 0);
-        x += step;
+        icon->setScale(kRowIconScale);
+        const float width = icon->getContentSize().width * kRowIconScale;
+        icon->setPosition(x + width / 2, 0);
+        x += width + m_gap;
     }
     m_nextX = x;
 }
@@ -265,19 +255,15 @@ CItemCountView::CItemCountView() {
     const engine::Size win = winSize();
     stretchBackground(this);
     for (int side = 0; side < 2; ++side) {
-        // Each half shows the panel's left half; mirrored on the right they make one framed panel.
+        // Two halves meeting at the centre, the right one mirrored.
         engine::Sprite* half = fightfx::sprite(kRewardPanel);
-        const engine::Rect whole = half->getTextureRect();
-        half->setTextureRect(engine::Rect(whole.origin.x, whole.origin.y, std::floor(whole.size.width / 2),
-                                          whole.size.height));
         half->setAnchorPoint(side == 0 ? engine::Vec2(1, 0.5f) : engine::Vec2(0, 0.5f));
         half->setFlipX(side == 1);
         half->setPosition(win.width / 2, win.height / 2);
         addChild(half);
     }
-    // Higher than the rows alone would place it: the first small row's number would touch it.
     m_title = fightfx::sprite("bencihuodejinbi.png");
-    m_title->setPosition(win.width / 2, win.height - 64);
+    m_title->setPosition(win.width / 2, win.height - 80);
     addChild(m_title);
 
     CTools::setFontInfo(20, engine::Color3B(255, 255, 255), CTools::getFontName());
@@ -290,8 +276,7 @@ CItemCountView::CItemCountView() {
                 {"huodejinbi.png", 300, 350, 150, 70},
                 {"huodejingyan.png", 650, 350, 150, 70}};
     for (int i = 0; i < 5; ++i) {
-        const float width = i < 3 ? kSmallValueWidth : rows[i].w;
-        m_rows[i] = CImageItemNode::create(engine::Size(width, rows[i].h));
+        m_rows[i] = CImageItemNode::create(engine::Size(rows[i].w, rows[i].h));
         m_rows[i]->setTitleImage(rows[i].icon);
         m_rows[i]->setTextBgVisible(false);
         m_rows[i]->setPosition(rows[i].x, rows[i].y);

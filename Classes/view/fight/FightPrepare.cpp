@@ -35,7 +35,7 @@ namespace {
 constexpr int kCellTag = 1;
 int g_lockMark = 0;
 // Low enough that the back row's names stay clear of the title ribbon.
-constexpr float kTeamY = 65;
+constexpr float kTeamY = 80;
 const engine::Vec2 kPoints[] = {{90, 90}, {240, 180}, {240, -40}, {-40, 180}, {-40, -40}};
 
 engine::Size winSize() { return engine::Director::getInstance()->getWinSize(); }
@@ -89,8 +89,8 @@ CFightPrepare::CFightPrepare() {
     panel->setPosition(win.width / 2, win.height / 2 + 40);
     addChild(panel);
     m_panel = panel;
-    // A ribbon across the panel's top edge: inside the panel it would cover the back row's names.
-    engine::Sprite* title = fightfx::sprite("zhandouzhunbeiti.png");
+    // A ribbon across the panel's top edge: 50 below it, it would lie on the back row's life bars.
+    engine::Sprite* title = fightfx::sprite("zhandouzhunbei.png");
     title->setPosition(275, 490 + 8);
     panel->addChild(title, 10);
     m_title = title;

@@ -33,11 +33,9 @@ using namespace net_protocol;
 namespace {
 constexpr const char* kSource = "Classes/view/game/FightScene";
 constexpr int kSlots = IFightField::kSlots;
-constexpr const char* kEndBand = "jiesuandai.png";
-// Shown at normal speed; blue, so it stands out on grass.
-constexpr const char* kNormalSpeedPicture = "jiasu1lan.png";
-// The end-of-battle band's height on the screen: 12.35 times a 40-point strip.
-constexpr float kEndBandHeight = 40 * 12.35f;
+constexpr const char* kEndBand = "fightendAni.png";
+constexpr const char* kNormalSpeedPicture = "jiasu1.png";
+constexpr float kEndBandScale = 12.35f;
 // Any non-null user data locks a drag-container occupant.
 int g_lockMark = 0;
 
@@ -113,13 +111,9 @@ bool CFightScene::init() {
     m_endNode->setPosition(win.width / 2, win.height / 2);
     m_endNode->setVisible(false);
     for (int side = 0; side < 2; ++side) {
-        // The band is drawn at its full height (a thin picture stretched to it turns its frame into
-        // thick stripes); each half shows its left half, mirrored on the right, so the halves join.
+        // Two copies stretched 12.35 times, the right one mirrored, meeting at the centre.
         engine::Sprite* band = fightfx::sprite(kEndBand);
-        const engine::Rect whole = band->getTextureRect();
-        band->setTextureRect(engine::Rect(whole.origin.x, whole.origin.y, std::floor(whole.size.width / 2),
-                                          whole.size.height));
-        if (whole.size.height > 0) band->setScaleY(kEndBandHeight / whole.size.height);
+        band->setScaleY(kEndBandScale);
         band->setAnchorPoint(side == 0 ? engine::Vec2(1, 0.5f) : engine::Vec2(0, 0.5f));
         if (side == 1) band->setFlipX(true);
         m_endNode->addChild(band);

@@ -160,7 +160,8 @@ void CRoleCreate::addNameField() {
         title->setColor(engine::Color3B(253, 146, 80));
         title->enableStroke(engine::Color3B(0, 0, 0), 1);
     }
-    m_nameField->setXSpace(7);
+    // Left of the field, 2 further left than the field's own title place.
+    m_nameField->setXSpace(-2);
     addChild(m_nameField, 2);
 }
 

@@ -75,7 +75,7 @@ GUIKeyValueLabel* CRoleIntroNode::addValueLabel(const char* key, float y) {
 
 void CRoleIntroNode::updateInfo(const sRoleInfo& hero) {
     m_description->updateData(text("juesemiaoshu") + ":" + hero.Character_Des);
-    m_growthType->updateData(hero.Growth_Type);
+    m_growthType->updateData(text(("czleixing" + hero.Growth_Type).c_str()));
     const sBaseAttrValue* growth = CBaseAttrValueConfig::getHinstance()->getBaseAttrValue(hero.Growth_Type);
     if (growth == nullptr) return;
     m_life->updateData(growth->Character_HP);

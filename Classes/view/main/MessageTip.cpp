@@ -12,9 +12,9 @@ CMessageTip::CMessageTip() {
     const engine::Size size = m_envelope->getContentSize();
     m_countLabel = GUILabelFont::create("0", "", 25);
     m_countLabel->setColor(engine::Color3B(255, 0, 0));
-    // The envelope is centred on the indicator's origin; the count sits near its top right corner.
-    m_countLabel->setPosition(size.width - 20 - size.width / 2, size.height - 50 - size.height / 2);
-    addChild(m_countLabel, 1);
+    // On the envelope, in its own coordinates (origin at its lower left corner).
+    m_countLabel->setPosition(size.width - 20, size.height - 50);
+    m_envelope->addChild(m_countLabel, 1);
     setVisible(false);
 }
 

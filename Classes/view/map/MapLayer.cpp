@@ -191,6 +191,18 @@ void MapLayer::setUpdatePlayerIcon() {
 }
 
 void MapLayer::setVisible(bool visible) {
+    // A hidden map ends a walk where it was going, without arriving: the point's screen (its task
+    // list) must not open over whatever is shown instead.
+    if (!visible && m_walkTarget != nullptr) {
+        TouchableSprite* target = m_walkTarget;
+        m_walkTarget = nullptr;
+        auto it = m_points.find(m_playerPos);
+        if (it != m_points.end())
+            placeIcon(it->second);
+        else
+            m_playerIcon->stopAllActions();
+        target->release();
+    }
     engine::Layer::setVisible(visible);
     m_mapImage->setVisible(visible);
     m_playerIcon->setVisible(visible);

@@ -102,11 +102,15 @@ void CMapView::onEnter() {
     m_worldMap->setOpenIndex(static_cast<unsigned int>(open));
     const int point = CPublicDataManager::openPointFor(open, questReached());
     m_cityMap->setOpenIndex(point < 0 ? 0u : static_cast<unsigned int>(point));
+    centreWorldMapOnIcon();
+    m_worldMap->setDragEnable(CGuideGate::isTutorialOver(CPlayerDataManager::getHinstance()->getGuideStep()));
+}
+
+void CMapView::centreWorldMapOnIcon() {
     const engine::Size win = engine::Director::getInstance()->getWinSize();
     const engine::Vec2 icon = m_worldMap->getPlayerPosition();
     m_worldMap->setMapOffset(static_cast<int>(-(icon.x - win.width / 2)),
                              static_cast<int>(-(icon.y - win.height / 2)));
-    m_worldMap->setDragEnable(CGuideGate::isTutorialOver(CPlayerDataManager::getHinstance()->getGuideStep()));
 }
 
 void CMapView::onEnterTransitionDidFinish() {
@@ -234,6 +238,8 @@ void CMapView::_onReturnBtn(engine::Node*) {
     m_posPanel->setPointName("");
     m_posPanel->setCityName("");
     showNavBar(true);
+    // The player comes back to where his head stands, not to wherever the map was dragged.
+    centreWorldMapOnIcon();
 }
 
 void CMapView::_onGoByAction(engine::Node* node) {

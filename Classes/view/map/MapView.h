@@ -50,6 +50,7 @@ public:
 private:
     void openFightPrepare(const sTaskInfo& task);
     static int openCity();
+    void centreWorldMapOnIcon();
 
     MapLayer* m_worldMap = nullptr;  // children
     MapLayer* m_cityMap = nullptr;

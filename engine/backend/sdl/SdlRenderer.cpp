@@ -627,19 +627,25 @@ bool SdlRenderer::readFrame(RawImage& out) {
     return true;
 }
 
+bool writePngFile(const RawImage& img, const std::string& path) {
+    if (img.empty() || img.rgba.size() < static_cast<size_t>(img.width) * img.height * 4) return false;
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(img.rgba.data()), img.width, img.height,
+                                           32, img.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return false;
+    const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+    SDL_FreeSurface(s);
+    if (!ok) log("png: cannot write %s: %s", path.c_str(), IMG_GetError());
+    return ok;
+}
+
 bool SdlRenderer::saveScreenshot(const std::string& path) {
     RawImage img;
     if (!readFrame(img)) {
         log("screenshot: no frame to save");
         return false;
     }
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(img.rgba.data(), img.width, img.height, 32,
-                                                        img.width * 4, SDL_PIXELFORMAT_RGBA32);
-    if (!s) return false;
-    const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
-    SDL_FreeSurface(s);
-    if (!ok) log("screenshot: cannot write %s: %s", path.c_str(), IMG_GetError());
-    return ok;
+    return writePngFile(img, path);
 }
 
 // --- recording: a frame is drawn only when it differs from the one shown ---

@@ -32,6 +32,9 @@ struct SDL_Surface;
 
 namespace engine {
 
+// Writes RGBA pixels as a PNG file (false, with a log line, when it cannot).
+bool writePngFile(const RawImage& image, const std::string& path);
+
 class SdlRenderer : public Renderer {
 public:
     // Does not own the SDL renderer. `present`: show each finished frame (windows).

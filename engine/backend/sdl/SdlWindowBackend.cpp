@@ -61,8 +61,9 @@ public:
         }
         SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-        m_window = SDL_CreateWindow(m_options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    m_options.width, m_options.height,
+        const int x = m_options.placed ? m_options.x : SDL_WINDOWPOS_CENTERED;
+        const int y = m_options.placed ? m_options.y : SDL_WINDOWPOS_CENTERED;
+        m_window = SDL_CreateWindow(m_options.title.c_str(), x, y, m_options.width, m_options.height,
                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!m_window) {
             log("window: cannot open a window: %s", SDL_GetError());
@@ -104,6 +105,13 @@ public:
         setMessageBoxHook([w](const std::string& text, const std::string& title) {
             SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), w);
         });
+        return true;
+    }
+
+    bool windowPlace(int& x, int& y, int& width, int& height) const override {
+        if (!m_window) return false;
+        SDL_GetWindowPosition(m_window, &x, &y);
+        SDL_GetWindowSize(m_window, &width, &height);
         return true;
     }
 

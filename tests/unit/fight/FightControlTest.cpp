@@ -196,6 +196,28 @@ INSTANTIATE_TEST_SUITE_P(
                   "fight error,actionSize:0,"}),
     [](const ::testing::TestParamInfo<StallCase>& info) { return std::string(info.param.name); });
 
+TEST_F(FightTest, AnActionWithoutAnExecuterStillPlaysItsHitsAndDrops) {
+    runFightScene();
+    for (int slot : {-1, 3}) {
+        G2CQuest q = sampleWave(0, net_protocol::kQuestStateBattle1End);
+        net_protocol::G2CBattleAction* a = q.mutable_battle()->mutable_turn(0)->mutable_action(0);
+        a->set_start_pos(slot);  // -1: nobody; 3: a slot the answer leaves empty
+        a->set_skill_id(kStrike);
+        const int hurt = slot < 0 ? -77 : -78;
+        a->mutable_team_action(0)->mutable_char_action(0)->set_hp_change(hurt);
+        addDrop(*a, 9100 + slot, net_protocol::kDropTypeGold, 5);
+        const int before = logCount("Fight action play end!");
+        const int entered = logCount("enter fight,actionSize:4,");
+        answer(q);
+        ASSERT_EQ(logCount("enter fight,actionSize:4,"), entered + 1) << slot;
+        ASSERT_TRUE(client().stepUntil([&] { return logCount("Fight action play end!") > before; },
+                                       60 * kFramesPerSecond))
+            << slot;
+        EXPECT_TRUE(client().logContains("hurt:" + std::to_string(hurt))) << slot;
+        EXPECT_TRUE(client().logContains("DropId:" + std::to_string(9100 + slot))) << slot;
+    }
+}
+
 TEST_F(FightTest, DeathIsPlayedOncePerFighter) {
     runFightScene();
     G2CQuest q = sampleWave(0, net_protocol::kQuestStateBattle1End);

@@ -24,9 +24,10 @@ TEST(ScriptParseTest, ReadsEveryCommand) {
         "wait-picture kaishi.png 20\n"
         "wait-log recv code : 5000001 600\n"
         "expect-log send code : 6200601\n"
-        "scan-code CARD-1\n");
+        "scan-code CARD-1\n"
+        "drag 880 100 880 500.5 30\n");
     ASSERT_TRUE(p.ok) << p.error;
-    ASSERT_EQ(p.commands.size(), 13u);
+    ASSERT_EQ(p.commands.size(), 14u);
     const auto& c = p.commands;
     EXPECT_EQ(c[0].verb, Verb::Frames);
     EXPECT_EQ(c[0].count, 10);
@@ -44,6 +45,12 @@ TEST(ScriptParseTest, ReadsEveryCommand) {
     EXPECT_EQ(c[10].text, "recv code : 5000001");
     EXPECT_EQ(c[10].count, 600);
     EXPECT_EQ(c[12].verb, Verb::ScanCode);
+    EXPECT_EQ(c[13].verb, Verb::Drag);
+    EXPECT_FLOAT_EQ(c[13].x, 880);
+    EXPECT_FLOAT_EQ(c[13].y, 100);
+    EXPECT_FLOAT_EQ(c[13].x2, 880);
+    EXPECT_FLOAT_EQ(c[13].y2, 500.5f);
+    EXPECT_EQ(c[13].count, 30);
 }
 
 TEST(ScriptParseTest, ErrorsNameTheLine) {
@@ -59,6 +66,10 @@ TEST(ScriptParseTest, ErrorsNameTheLine) {
         {"wait-label Start x\n", "line 1: wait-label needs"},
         {"tap 1\n", "line 1: tap needs"},
         {"back now\n", "line 1: back takes"},
+        {"drag 1 2 3 4\n", "line 1: drag needs"},
+        {"drag 1 2 3 4 0\n", "line 1: drag needs"},
+        {"drag 1 2 3 4 5 6\n", "line 1: drag needs"},
+        {"drag 1 2 x 4 5\n", "line 1: drag needs"},
         {"tap-label\n", "line 1: tap-label needs"},
         {"type \"open\n", "line 1: type needs"},
         {"screenshot ../../etc/x\n", "line 1: screenshot name"},
@@ -96,6 +107,11 @@ struct FakeTarget : ScriptTarget {
     }
     bool type(const std::string& t, std::string&) override { return done.push_back("type " + t), true; }
     bool back(std::string&) override { return done.push_back("back"), true; }
+    bool drag(float x1, float y1, float x2, float y2, long n, std::string&) override {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "drag %g %g %g %g %ld", x1, y1, x2, y2, n);
+        return done.push_back(buf), true;
+    }
     bool screenshot(const std::string& n, std::string&) override { return done.push_back("shot " + n), true; }
     bool setScanCode(const std::string& c, std::string&) override {
         return done.push_back("code " + c), true;

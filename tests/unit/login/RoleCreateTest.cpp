@@ -91,6 +91,16 @@ TEST_F(RoleCreateTest, OnlyNamesOf4To32BytesOfWholeCharactersAreSent) {
     }
 }
 
+TEST_F(RoleCreateTest, TheNameTitleStandsLeftOfTheField) {
+    ASSERT_TRUE(reachRoleCreation());
+    engine::LabelTTF* title = screen()->getNameField()->getTitleNode();
+    ASSERT_NE(title, nullptr);
+    // The field's left-title place (x = -5) moved 2 further left, right edge on it.
+    EXPECT_EQ(title->getPositionX(), -7);
+    EXPECT_EQ(title->getAnchorPoint().x, 1);
+    EXPECT_EQ(title->getFontSize(), 27);
+}
+
 TEST_F(RoleCreateTest, TypedTextStopsAtTwelveBytesOfWholeCharacters) {
     ASSERT_TRUE(reachRoleCreation());
     ASSERT_TRUE(client().tap(screen()->getNameField()));
@@ -110,6 +120,13 @@ TEST_F(RoleCreateTest, TypedTextStopsAtTwelveBytesOfWholeCharacters) {
 TEST_F(RoleCreateTest, TheHeroDraggedToTheMiddleIsTheOneShownAndSent) {
     ASSERT_TRUE(reachRoleCreation());
     const std::string hero0 = introText();
+    // The growth type reads as its name from the table, not as the bare number.
+    const auto growthText = [](int hero) {
+        return text(
+            ("czleixing" + CRoleConfig::getHinstance()->getRoleConfigById(hero)->Growth_Type).c_str());
+    };
+    EXPECT_EQ(screen()->getIntro()->getGrowthType()->getValueLabel()->getString(), growthText(0));
+    EXPECT_NE(growthText(0).find_first_not_of("0123456789"), std::string::npos);
     // A swipe to the left brings the right card (hero 1) to the middle.
     engine::Director* director = engine::Director::getInstance();
     director->injectTouchBegan(1, engine::Vec2(600, 370));
@@ -124,6 +141,7 @@ TEST_F(RoleCreateTest, TheHeroDraggedToTheMiddleIsTheOneShownAndSent) {
     ASSERT_EQ(screen()->getCarousel()->getMidNode()->getTag(), 1);
     EXPECT_EQ(screen()->getPageDots()->getShowIndex(), 1);
     EXPECT_NE(introText(), hero0);
+    EXPECT_EQ(screen()->getIntro()->getGrowthType()->getValueLabel()->getString(), growthText(1));
     EXPECT_NE(introText().find(CRoleConfig::getHinstance()->getRoleConfigById(1)->Character_Des),
               std::string::npos);
     for (TouchableSprite* card : screen()->getCards())

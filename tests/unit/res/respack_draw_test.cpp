@@ -388,3 +388,25 @@ TEST_F(RespackArt, PicturesLeaveRoomForWhatIsLaidOverThem) {
     EXPECT_LE(plate->h / 2, 34);
     EXPECT_GE(plate->h / 2, 15 + stars->h / 2 + 2);
 }
+
+// The engine cuts a character atlas at its cell edges: a glyph's ink (outline included) that reaches
+// its cell's first or last column shows as a sliver beside its neighbour.
+TEST_F(RespackArt, EveryDigitKeepsItsInkInsideItsCell) {
+    int atlases = 0;
+    for (const PicSpec& p : s_plan->pictures) {
+        if (p.kind != "digits" || p.digitsCellW <= 0) continue;
+        ++atlases;
+        const Image img = drawPicture(p, *s_text);
+        for (size_t i = 0; i < p.chars.size(); ++i) {
+            int inkInside = 0;
+            for (int y = 0; y < img.height(); ++y) {
+                const int left = static_cast<int>(i) * p.digitsCellW, right = left + p.digitsCellW - 1;
+                EXPECT_EQ(img.at(left, y).a, 0) << p.name << " glyph " << p.chars[i] << " row " << y;
+                EXPECT_EQ(img.at(right, y).a, 0) << p.name << " glyph " << p.chars[i] << " row " << y;
+                for (int x = left + 1; x < right; ++x) inkInside += img.at(x, y).a > 128;
+            }
+            EXPECT_GT(inkInside, p.digitsCellW * img.height() / 10) << p.name << " glyph " << p.chars[i];
+        }
+    }
+    EXPECT_GE(atlases, 3);
+}

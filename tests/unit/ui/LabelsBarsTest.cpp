@@ -23,9 +23,13 @@ TEST_F(UiTest, LabelFontKinds) {
         float size;
         float expectedSize;
     };
-    // A bitmap-font or atlas name (or none) gives the default text label.
-    const Case cases[] = {
-        {"", 30, 17}, {"font/num.fnt", 30, 17}, {"font/atlas.plist", 30, 17}, {"DejaVu Sans", 30, 30}};
+    // A bitmap-font or atlas name gives the default text label; no name gives the default font at
+    // the size asked for, or at the default size when none is asked for.
+    const Case cases[] = {{"", 30, 30},
+                          {"", GUILabelFont::kDefaultSize, 17},
+                          {"font/num.fnt", 30, 17},
+                          {"font/atlas.plist", 30, 17},
+                          {"DejaVu Sans", 30, 30}};
     for (const Case& c : cases) {
         GUILabelFont* l = GUILabelFont::create("abc", c.font, c.size);
         EXPECT_EQ(l->getType(), GUILabelFont::kTextLabel) << c.font;

@@ -588,30 +588,48 @@ void shade(Canvas& c, const PicSpec& p, Typesetter&) {
 }
 
 // ---- digits: one glyph per cell on a common baseline.
+// Battle numbers rise over sky, grass and scorched ground: a saturated fill in a thick near-black
+// outline reads on all of them. The atlas cuts at cell edges, so every glyph's ink, outline included,
+// stays a pixel inside its own cell: nothing of a neighbour shows beside a digit.
 void digits(Canvas& c, const PicSpec& p, Typesetter& text) {
     const double h = c.height();
     const Rgba col = colourOr(p, kSnow);
     TextStyle st;
     st.face = Face::Title;
-    st.size = h * 0.86;
-    st.fill = lighter(col, 0.45);
-    st.fillBottom = darker(col, 0.1);
-    st.outline = darker(col, 0.75);
-    st.outlineWidth = std::clamp(h / 16, 1.0, 3.0);
-    // The atlas advances by whole cells, so a glyph narrower than its cell leaves a gap inside a
-    // number: each glyph is widened (up to 1.8 times) to fill most of its cell.
+    st.size = h * 0.8;
+    st.fill = lighter(col, 0.15);
+    st.fillBottom = darker(col, 0.2);
+    st.outline = darker(col, 0.88);
+    st.outlineWidth = std::clamp(h / 11, 1.5, 4.0);
+    const double cellW = p.digitsCellW;
+    const double room = cellW - 2 - 2 * st.outlineWidth;  // ink width a glyph may take
     for (size_t i = 0; i < p.chars.size(); ++i) {
         const std::string glyph(1, p.chars[i]);
         double gw = 0, gh = 0;
         text.measure(glyph, st, gw, gh);
-        const double stretch = gw > 0 ? std::clamp(p.digitsCellW * 0.86 / gw, 1.0, 1.8) : 1.0;
-        const double cx = (static_cast<double>(i) + 0.5) * p.digitsCellW;
+        // Widened towards the cell (a narrow "1" leaves no hole inside a number), never beyond it.
+        const double stretch = gw > 0 ? std::clamp(room * 0.92 / gw, 0.5, 1.6) : 1.0;
+        const double left = static_cast<double>(i) * cellW;
+        const double cx = left + 0.5 * cellW;
         cairo_save(c.cr());
+        cairo_rectangle(c.cr(), left + 1, 0, cellW - 2, h);
+        cairo_clip(c.cr());
         cairo_translate(c.cr(), cx, 0);
         cairo_scale(c.cr(), stretch, 1);
-        text.drawCentred(c.cr(), glyph, 0, h / 2, (p.digitsCellW - 1) / stretch, st, h);
+        text.drawCentred(c.cr(), glyph, 0, h / 2, (cellW - 1) / stretch, st, h);
         cairo_restore(c.cr());
     }
+}
+
+// ---- band: the same in every row (it is stretched tall), clear at its left edge and dark towards
+// its right one, where its mirrored twin joins it.
+void band(Canvas& c, const PicSpec& p, Typesetter&) {
+    cairo_t* cr = c.cr();
+    const double w = c.width(), h = c.height();
+    const Rgba col = colourOr(p, Rgba{16, 18, 28, 225});
+    cairo_rectangle(cr, 0, 0, w, h);
+    linearH(cr, 0, w * 0.45, withAlpha(col, 0), col);
+    cairo_fill(cr);
 }
 
 }  // namespace
@@ -640,6 +658,7 @@ void addUiKinds(KindTable& t) {
     t["shadow"] = shadow;
     t["shade"] = shade;
     t["digits"] = digits;
+    t["band"] = band;
 }
 
 }  // namespace respack::draw

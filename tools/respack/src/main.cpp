@@ -16,20 +16,32 @@
 
 namespace {
 
-void usage() {
+// Every option main() takes is listed here.
+void usage(std::FILE* to) {
     std::fputs(
         "usage:\n"
-        "  respack [--mask N] SRC_DIR OUT_DIR\n"
+        "  respack [--mask N] [--label-names] SRC_DIR OUT_DIR\n"
         "      pack the content sources SRC_DIR (Resources/) into the package OUT_DIR\n"
         "  respack --update --old OLD_PKG --new NEW_PKG --version V --id N [--next-id M] --out DIR\n"
         "      write DIR/version.txt (V) and DIR/package_N.zip with the files of NEW_PKG that differ from\n"
-        "      OLD_PKG plus a plain ver.txt \"V#M\" (M defaults to N + 1); NEW_PKG may also be a source "
-        "folder,\n"
-        "      which is packed first\n"
+        "      OLD_PKG plus a plain ver.txt \"V#M\" (M defaults to N + 1); NEW_PKG may also be a source\n"
+        "      folder, which is packed first\n"
         "  respack --check [--mask N] PKG_DIR SOURCE_DIR...\n"
-        "      list every resource name spelled in the sources that PKG_DIR lacks; exit 1 when any is "
-        "missing\n",
-        stderr);
+        "      list every resource name spelled in the sources that PKG_DIR lacks; exit 1 when any is\n"
+        "      missing\n"
+        "options:\n"
+        "  --mask N         the one-byte resource mask (0 to 255; default: the deployment's)\n"
+        "  --label-names    draw each generated picture's name on it (to find pictures on screen)\n"
+        "  --update         build an update package (with --old, --new, --version, --id, --next-id, --out)\n"
+        "  --check          check resource names spelled in sources against a package\n"
+        "  --old DIR        the package the players have\n"
+        "  --new DIR        the package (or source folder) to update to\n"
+        "  --version V      the version text of the update\n"
+        "  --id N           the update package's number\n"
+        "  --next-id M      the number the next update will have (default N + 1)\n"
+        "  --out DIR        where the update files go\n"
+        "  --help, -h       this text\n",
+        to);
 }
 
 bool parseMask(const char* s, std::uint8_t& mask) {
@@ -64,7 +76,7 @@ int main(int argc, char** argv) {
             return args[++i].c_str();
         };
         if (a == "--help" || a == "-h") {
-            usage();
+            usage(stdout);
             return 0;
         } else if (a == "--mask") {
             if (!parseMask(next(), mask)) {
@@ -91,7 +103,7 @@ int main(int argc, char** argv) {
             up.outDir = next();
         } else if (!a.empty() && a[0] == '-') {
             std::cerr << "respack: unknown option " << a << "\n";
-            usage();
+            usage(stderr);
             return 2;
         } else {
             pos.push_back(a);
@@ -100,7 +112,7 @@ int main(int argc, char** argv) {
 
     if (mode == "pack") {
         if (pos.size() != 2) {
-            usage();
+            usage(stderr);
             return 2;
         }
         respack::PackOptions opt;
@@ -112,7 +124,7 @@ int main(int argc, char** argv) {
     }
     if (mode == "update") {
         if (up.oldDir.empty() || up.newDir.empty() || up.version.empty() || up.outDir.empty()) {
-            usage();
+            usage(stderr);
             return 2;
         }
         std::string staging;
@@ -149,7 +161,7 @@ int main(int argc, char** argv) {
     }
     // check
     if (pos.size() < 2) {
-        usage();
+        usage(stderr);
         return 2;
     }
     const auto names = respack::packageNames(pos[0], mask);

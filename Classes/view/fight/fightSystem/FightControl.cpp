@@ -240,11 +240,12 @@ void CFightControl::parseActionData(const google::protobuf::RepeatedPtrField<G2C
         for (const G2CBattleAction& action : turn.action()) {
             if (queued >= kMaxActions) break;
             const bool mine = action.start_from_myself();
-            if (fight == nullptr || fight->fighterAt(mine, action.start_pos()) == nullptr) {
-                CGameLog("action skipped: no fighter at start_pos %d (%s side)", action.start_pos(),
-                         mine ? "own" : "enemy");
-                continue;
-            }
+            if (fight == nullptr) continue;
+            // Without an executer (slot -1 or empty) the action still plays its hits, hit-point changes
+            // and drops, only without attack movement.
+            if (fight->fighterAt(mine, action.start_pos()) == nullptr)
+                CGameLog("no fighter at start_pos %d (%s side): played without attack movement",
+                         action.start_pos(), mine ? "own" : "enemy");
             const int skillId = getUsingSkillId(mine, action.start_pos(), action);
             const sSkillInfo* skill = CSkillConfig::getHinstance()->getSkillById(skillId);
             const int strategyType = skill != nullptr ? resconfig::toInt(skill->moveStrategy.c_str()) : 0;
