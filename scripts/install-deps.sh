@@ -5,7 +5,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   protobuf-compiler libprotobuf-dev
-  libtinyxml2-dev libcurl4-openssl-dev libminizip-dev zlib1g-dev
+  libtinyxml2-dev libcurl4-openssl-dev libminizip-dev zlib1g-dev libcpp-httplib-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libfontconfig-dev fonts-dejavu-core fonts-noto-cjk
   nlohmann-json3-dev libsqlite3-dev libssl-dev

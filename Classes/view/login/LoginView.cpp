@@ -26,6 +26,7 @@
 #include "view/login/ServerListView.h"
 #include "view/main/MainScene.h"
 #include "view/main/NavBar.h"
+#include "view/update/UpdateScene.h"
 
 namespace {
 constexpr float kPanelWidth = 300;
@@ -106,6 +107,9 @@ void CLoginView::setCurrentID(const std::string& name, const std::string& passwo
 
 void CLoginView::onEnterTransitionDidFinish() {
     engine::Layer::onEnterTransitionDidFinish();
+    // Newer data on the update server: the update scene goes over the login scene and asks.
+    CUpdateScene* update = CUpdateScene::getHinstance();
+    if (update->shouldCheck() && update->precheck()) engine::Director::getInstance()->pushScene(update);
     if (settings::hasRestorableAccount()) setCurrentID(settings::getUsername(), settings::getPassword());
 }
 

@@ -34,7 +34,8 @@ public:
     void _onSdkLoginSuccess(engine::Node* sender);
     void onConnectOk();
 
-    // Restores a remembered account.
+    // Checks for a resource update (the update scene is pushed when there is one), then restores a
+    // remembered account.
     void onEnterTransitionDidFinish() override;
     // Makes the hub's navigation bar with its first entry selected.
     void onExit() override;
