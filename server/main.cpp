@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "src/Game.h"
+#include "src/Http.h"
 #include "src/Options.h"
 #include "src/Server.h"
 #include "src/Store.h"
@@ -94,19 +95,34 @@ int main(int argc, char** argv) {
         logLine(error);
         return 1;
     }
+    options.http.bind = options.server.bind;
+    devserver::HttpService http(
+        options.http, [&server](std::function<void()> task) { return server.post(std::move(task)); });
+    http.log = server.log;
+    if (!http.start(&error)) {
+        logLine(error);
+        return 1;
+    }
+    // Notice pictures named by a path are on this server's update port.
+    std::string host = options.server.advertiseHost;
+    if (host.empty()) host = options.server.bind == "0.0.0.0" ? "127.0.0.1" : options.server.bind;
+    for (devserver::Notice& n : options.game.notices)
+        if (!n.imageUrl.empty() && n.imageUrl[0] == '/')
+            n.imageUrl = "http://" + host + ":" + std::to_string(http.updatePort()) + n.imageUrl;
     devserver::SystemClock clock;
     devserver::Game game(store, tables, clock, server, std::move(*secret), options.game);
     game.log = server.log;
     server.attach(&game);
+    http.attach(&game);
 
     gServer = &server;
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
 
-    const std::string ports = "gate=" + std::to_string(server.gatePort()) +
-                              " game=" + std::to_string(server.gamePort()) +
-                              " pay=" + std::to_string(server.payPort());
+    const std::string ports =
+        "gate=" + std::to_string(server.gatePort()) + " game=" + std::to_string(server.gamePort()) +
+        " pay=" + std::to_string(http.payPort()) + " update=" + std::to_string(http.updatePort());
     if (!options.readyFile.empty()) {
         const std::string tmp = options.readyFile + ".tmp";
         {
@@ -121,6 +137,8 @@ int main(int argc, char** argv) {
 
     server.run();
     gServer = nullptr;
+    // Before the game goes: a notice still waiting for the loop is answered "not ready".
+    http.stop();
     logLine("stopped");
     return 0;
 }

@@ -74,12 +74,19 @@ std::string helpText() {
     t += "                         (default ${XDG_STATE_HOME:-~/.local/state}/cardgame/devserver.sqlite)\n";
     t += "  --config DIR           folder of the game tables, the plain XML sources\n";
     t += "                         (default " DEVSERVER_DEFAULT_CONFIG ")\n";
-    t += "  --bind ADDR            IPv4 address the three ports listen on (default 127.0.0.1)\n";
+    t += "  --bind ADDR            IPv4 address the ports listen on (default 127.0.0.1)\n";
     t += "  --gate-port N          gate port: sends the server list on connect (default " +
          std::to_string(deployment::kGatePort) + ")\n";
     t += "  --game-port N          account and game server port (default " +
          std::to_string(deployment::kGameServerPort) + ")\n";
     t += "  --pay-port N           payment notice port (default " + std::to_string(payDefault) + ")\n";
+    t += "  --update-port N        update server port, opened only with --updates or --pictures (default " +
+         std::to_string(deployment::kUpdatePort) + ")\n";
+    t += "  --updates DIR          serve GET /version.txt and GET /package_<id>.zip from DIR on the update\n";
+    t += "                         port, as \"respack --update ... --out DIR\" writes them\n";
+    t +=
+        "  --pictures DIR         serve GET /pictures/<name> from DIR on the update port (notice pictures;\n";
+    t += "                         plain names only: letters, digits, '.', '_', '-')\n";
     t += "                         Any port may be 0: a free one is chosen (see --ready-file).\n";
     t += "  --advertise HOST       host the server list gives for this server (default: the bind address)\n";
     t += "  --server-id N          id of this server in the list (default 1)\n";
@@ -101,7 +108,9 @@ std::string helpText() {
          "kept);\n";
     t += "                         \"client --replay FILE\" plays one back. DIR is created if missing\n";
     t += "  --notice IMAGE_URL CONTENT_URL\n";
-    t += "                         a server notice sent to every player entering the world (repeatable)\n";
+    t += "                         a server notice sent to every player entering the world (repeatable);\n";
+    t += "                         an IMAGE_URL starting with \"/\" names a file on this server's update\n";
+    t += "                         port (\"/pictures/a.png\" becomes http://HOST:PORT/pictures/a.png)\n";
     t += "  --secret-file FILE     the development secret (default: $CARDGAME_DEV_SECRET_FILE, else\n";
     t += "                         ${XDG_CONFIG_HOME:-~/.config}/cardgame/dev-secret; created 0600 if "
          "missing)\n";
@@ -113,6 +122,13 @@ std::string helpText() {
          "with\n";
     t += "the development secret (tools/devauth, shared with the desktop host). A missing, expired or\n";
     t += "forged token is answered with P2CKick and the connection closes.\n";
+    t += "\n";
+    t += "Update server (HTTP on the update port, for the client's resource update and notice pictures):\n";
+    t += "  GET /version.txt       the latest data version (DIR/version.txt); the client compares it with\n";
+    t += "                         the first field of its ver.txt\n";
+    t += "  GET /package_<id>.zip  the package named by the second field of the client's ver.txt\n";
+    t += "  GET /pictures/<name>   a picture of --pictures DIR\n";
+    t += "  Anything else is answered 404. Links and names with other characters are never served.\n";
     t += "\n";
     t += "Payment notice (the channel's server-to-server report of a completed purchase):\n";
     t += std::string("  POST ") + devauth::kPaymentNoticePath +
@@ -154,14 +170,16 @@ std::string helpText() {
              " ms at a time (logged once).\n";
     }
     t += "\n";
-    t += "On start the server prints \"devserver: ready gate=N game=N pay=N\" on standard output.\n";
+    t += "On start the server prints \"devserver: ready gate=N game=N pay=N update=N\" on standard output\n";
+    t += "(update=0 when the update port is not opened).\n";
     return t;
 }
 
 bool parseOptions(int argc, const char* const* argv, Options* o, std::string* error) {
     o->server.gatePort = deployment::kGatePort;
     o->server.gamePort = deployment::kGameServerPort;
-    o->server.payPort = deployment::kGameServerPort + 1;
+    o->http.payPort = deployment::kGameServerPort + 1;
+    o->http.updatePort = deployment::kUpdatePort;
     o->game.tokenMaxAge = 3600;
     o->configDir = DEVSERVER_DEFAULT_CONFIG;
     o->db = defaultDatabasePath();
@@ -224,7 +242,20 @@ bool parseOptions(int argc, const char* const* argv, Options* o, std::string* er
             o->server.gamePort = static_cast<int>(n);
         } else if (arg == "--pay-port") {
             if (!number(0, 65535, &n)) return false;
-            o->server.payPort = static_cast<int>(n);
+            o->http.payPort = static_cast<int>(n);
+        } else if (arg == "--update-port") {
+            if (!number(0, 65535, &n)) return false;
+            o->http.updatePort = static_cast<int>(n);
+        } else if (arg == "--updates") {
+            if (!value(&o->http.updatesDir) || o->http.updatesDir.empty()) {
+                if (error->empty()) *error = "--updates needs a folder";
+                return false;
+            }
+        } else if (arg == "--pictures") {
+            if (!value(&o->http.picturesDir) || o->http.picturesDir.empty()) {
+                if (error->empty()) *error = "--pictures needs a folder";
+                return false;
+            }
         } else if (arg == "--server-id") {
             if (!number(0, INT32_MAX, &n)) return false;
             o->server.serverId = static_cast<int>(n);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Game.h"
+#include "Http.h"
 #include "Server.h"
 
 namespace devserver {
@@ -17,6 +18,7 @@ struct Options {
     bool quiet = false;
     bool help = false;
     ServerOptions server;
+    HttpOptions http;
     GameOptions game;
 };
 

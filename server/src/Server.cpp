@@ -15,16 +15,13 @@
 #include "protocol/MsgCodes.h"
 #include "NP_Client.pb.h"
 #include "deployment/Deployment.h"
-#include "devauth/PaymentNotice.h"
 
 namespace devserver {
 
 namespace {
 
 constexpr std::size_t kReadChunk = 64 * 1024;
-constexpr std::size_t kMaxHttpRequest = 16 * 1024;
 constexpr std::int64_t kGateIdleMs = 30000;
-constexpr std::int64_t kHttpDeadlineMs = 10000;
 constexpr std::int64_t kTickMs = 1000;
 constexpr std::int64_t kClosingGraceMs = 5000;
 
@@ -60,21 +57,6 @@ int openListener(const std::string& address, int port, int* boundPort, std::stri
     return fd;
 }
 
-std::string lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
-std::string httpResponse(int status, const char* reason, const std::string& body) {
-    std::string r = "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\n";
-    r += "Content-Type: text/plain\r\n";
-    r += "Content-Length: " + std::to_string(body.size()) + "\r\n";
-    r += "Connection: close\r\n\r\n";
-    r += body;
-    return r;
-}
-
 }  // namespace
 
 Server::Server(ServerOptions options) : now(&steadyMs), m_options(std::move(options)) {
@@ -88,7 +70,7 @@ Server::Server(ServerOptions options) : now(&steadyMs), m_options(std::move(opti
 Server::~Server() {
     for (auto& [id, c] : m_conns)
         if (c->fd >= 0) ::close(c->fd);
-    for (int fd : {m_gateFd, m_gameFd, m_payFd, m_wakeRead, m_wakeWrite})
+    for (int fd : {m_gateFd, m_gameFd, m_wakeRead, m_wakeWrite})
         if (fd >= 0) ::close(fd);
 }
 
@@ -100,16 +82,40 @@ bool Server::listen(std::string* error) {
     m_gateFd = openListener(m_options.bind, m_options.gatePort, &m_gatePort, error);
     if (m_gateFd < 0) return false;
     m_gameFd = openListener(m_options.bind, m_options.gamePort, &m_gamePort, error);
-    if (m_gameFd < 0) return false;
-    m_payFd = openListener(m_options.bind, m_options.payPort, &m_payPort, error);
-    return m_payFd >= 0;
+    return m_gameFd >= 0;
 }
+
+// The wake pipe carries kWakeStop from stop() and kWakeTask from post().
+namespace {
+constexpr char kWakeStop = 1;
+constexpr char kWakeTask = 2;
+}  // namespace
 
 void Server::stop() {
     if (m_wakeWrite >= 0) {
-        const char b = 1;
+        const char b = kWakeStop;
         [[maybe_unused]] const ssize_t n = write(m_wakeWrite, &b, 1);
     }
+}
+
+bool Server::post(std::function<void()> task) {
+    if (m_wakeWrite < 0) return false;
+    {
+        std::lock_guard<std::mutex> lock(m_postedMutex);
+        m_posted.push_back(std::move(task));
+    }
+    const char b = kWakeTask;
+    [[maybe_unused]] const ssize_t n = write(m_wakeWrite, &b, 1);
+    return true;
+}
+
+void Server::runPosted() {
+    std::vector<std::function<void()>> tasks;
+    {
+        std::lock_guard<std::mutex> lock(m_postedMutex);
+        tasks.swap(m_posted);
+    }
+    for (auto& task : tasks) task();
 }
 
 void Server::accept(int listenFd, Kind kind) {
@@ -144,8 +150,6 @@ void Server::accept(int listenFd, Kind kind) {
         if (kind == Kind::kGate) {
             c.deadline = now() + kGateIdleMs;
             sendServerList(c);
-        } else if (kind == Kind::kHttp) {
-            c.deadline = now() + kHttpDeadlineMs;
         } else if (m_game) {
             m_game->onConnect(c.id);
         }
@@ -284,18 +288,6 @@ void Server::readFrom(Conn& c) {
             drop(c, "gate client sent data");
             return;
         }
-        if (c.kind == Kind::kHttp) {
-            if (c.httpIn.size() + static_cast<std::size_t>(n) > kMaxHttpRequest) {
-                queue(c, httpResponse(413, "Payload Too Large", "fail: request too large"));
-                c.closing = true;
-                writeTo(c);
-                return;
-            }
-            c.httpIn.append(buf, static_cast<std::size_t>(n));
-            handleHttp(c);
-            if (c.closing) return;
-            continue;
-        }
         if (!c.reader.AppendBuffer(buf, static_cast<std::size_t>(n))) {
             drop(c, "receive buffer full or stream broken");
             return;
@@ -323,81 +315,6 @@ void Server::readFrom(Conn& c) {
     }
 }
 
-void Server::handleHttp(Conn& c) {
-    const std::size_t headEnd = c.httpIn.find("\r\n\r\n");
-    if (headEnd == std::string::npos) return;
-    const std::string head = c.httpIn.substr(0, headEnd);
-    const std::size_t lineEnd = head.find("\r\n");
-    const std::string requestLine = head.substr(0, lineEnd);
-    std::size_t contentLength = 0;
-    bool haveLength = false;
-    for (std::size_t pos = lineEnd; pos != std::string::npos && pos < head.size();) {
-        const std::size_t start = pos + 2;
-        const std::size_t end = head.find("\r\n", start);
-        const std::string line =
-            head.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        const std::size_t colon = line.find(':');
-        if (colon != std::string::npos && lower(line.substr(0, colon)) == "content-length") {
-            const std::string v = line.substr(colon + 1);
-            char* endp = nullptr;
-            const unsigned long long len = std::strtoull(v.c_str(), &endp, 10);
-            if (endp == v.c_str() || len > kMaxHttpRequest) {
-                queue(c, httpResponse(400, "Bad Request", "fail: bad content length"));
-                c.closing = true;
-                writeTo(c);
-                return;
-            }
-            contentLength = static_cast<std::size_t>(len);
-            haveLength = true;
-        }
-        pos = end;
-    }
-    const std::string expected = std::string("POST ") + devauth::kPaymentNoticePath + " HTTP/1.";
-    std::string response;
-    if (requestLine.compare(0, expected.size(), expected) != 0) {
-        response =
-            httpResponse(404, "Not Found", "fail: only POST " + std::string(devauth::kPaymentNoticePath));
-    } else if (!haveLength) {
-        response = httpResponse(411, "Length Required", "fail: content length required");
-    } else if (c.httpIn.size() - headEnd - 4 < contentLength) {
-        return;  // the body is still coming
-    } else {
-        const std::string body = c.httpIn.substr(headEnd + 4, contentLength);
-        devauth::PaymentNotice notice;
-        std::string sign, why;
-        if (!devauth::decodePaymentNotice(body, &notice, &sign, &why)) {
-            response = httpResponse(400, "Bad Request", "fail: " + why);
-        } else if (!m_game) {
-            response = httpResponse(503, "Service Unavailable", "fail: not ready");
-        } else {
-            switch (m_game->onPaymentNotice(notice, sign)) {
-                case Game::PayStatus::kCredited:
-                case Game::PayStatus::kAlreadyCredited:
-                    response = httpResponse(200, "OK", "success");
-                    break;
-                case Game::PayStatus::kBadSignature:
-                    response = httpResponse(403, "Forbidden", "fail: bad signature");
-                    break;
-                case Game::PayStatus::kExpired:
-                    response = httpResponse(403, "Forbidden", "fail: notice too old");
-                    break;
-                case Game::PayStatus::kUnknownProduct:
-                    response = httpResponse(400, "Bad Request", "fail: unknown product or price");
-                    break;
-                case Game::PayStatus::kNoRole:
-                    response = httpResponse(404, "Not Found", "fail: the member has no role");
-                    break;
-                case Game::PayStatus::kFailed:
-                    response = httpResponse(500, "Internal Server Error", "fail: not stored");
-                    break;
-            }
-        }
-    }
-    queue(c, response);
-    c.closing = true;
-    writeTo(c);
-}
-
 void Server::run() {
     while (runOnce(-1)) {
     }
@@ -409,11 +326,11 @@ bool Server::runOnce(int maxWaitMs) {
     const bool acceptPaused = t < m_acceptPausedUntil;
     std::vector<pollfd> fds;
     std::vector<SessionId> ids;
-    fds.reserve(4 + m_conns.size());
+    fds.reserve(3 + m_conns.size());
     ids.reserve(m_conns.size());
     fds.push_back({m_wakeRead, POLLIN, 0});
     // A negative descriptor is left out by poll: the listeners rest while descriptors are short.
-    for (int fd : {m_gateFd, m_gameFd, m_payFd}) fds.push_back({acceptPaused ? -1 : fd, POLLIN, 0});
+    for (int fd : {m_gateFd, m_gameFd}) fds.push_back({acceptPaused ? -1 : fd, POLLIN, 0});
     std::int64_t wakeAt = m_nextTick;
     if (acceptPaused) wakeAt = std::min(wakeAt, m_acceptPausedUntil);
     for (auto& [id, c] : m_conns) {
@@ -433,16 +350,17 @@ bool Server::runOnce(int maxWaitMs) {
     }
     if (ready > 0 && (fds[0].revents & POLLIN)) {
         char b[16];
-        while (read(m_wakeRead, b, sizeof b) > 0) {
-        }
-        return false;
+        bool stopping = false;
+        for (ssize_t n; (n = read(m_wakeRead, b, sizeof b)) > 0;)
+            for (ssize_t i = 0; i < n; ++i) stopping = stopping || b[i] == kWakeStop;
+        if (stopping) return false;
+        runPosted();
     }
     if (ready > 0) {
         if (fds[1].revents & POLLIN) accept(m_gateFd, Kind::kGate);
         if (fds[2].revents & POLLIN) accept(m_gameFd, Kind::kGame);
-        if (fds[3].revents & POLLIN) accept(m_payFd, Kind::kHttp);
         for (std::size_t i = 0; i < ids.size(); ++i) {
-            const short rev = fds[4 + i].revents;
+            const short rev = fds[3 + i].revents;
             if (!rev) continue;
             const auto it = m_conns.find(ids[i]);
             if (it == m_conns.end() || it->second->dead) continue;

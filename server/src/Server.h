@@ -2,12 +2,14 @@
 // The sockets of the development server, all on one thread with poll():
 // - the gate: sends the server list (code 5000001) to each new connection, then waits for it to close;
 // - the game port: frames in both directions, each received frame handed to the game;
-// - the payment notice port: the payment channel's signed HTTP notices (devauth/PaymentNotice.h).
+// The HTTP ports (updates, payment notices) are served by HttpService (Http.h), which hands its work for
+// the game to this thread through post().
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,7 +34,6 @@ struct ServerOptions {
     std::string bind = "127.0.0.1";
     int gatePort = 0;
     int gamePort = 0;
-    int payPort = 0;
     std::string advertiseHost;  // the host the server list names; empty: the bind address
     int serverId = 1;
     std::string serverName = "Dev";
@@ -51,15 +52,17 @@ public:
     ~Server() override;
 
     void attach(Game* game) { m_game = game; }
-    // Opens the three listening sockets. False with `error` when one cannot be opened.
+    // Opens the two listening sockets. False with `error` when one cannot be opened.
     bool listen(std::string* error);
     int gatePort() const { return m_gatePort; }
     int gamePort() const { return m_gamePort; }
-    int payPort() const { return m_payPort; }
 
     // Serves until stop() (safe from a signal handler) is called.
     void run();
     void stop();
+    // Runs `task` on the loop's thread, soon (any thread). Tasks still queued when the loop ends are
+    // dropped unrun.
+    bool post(std::function<void()> task);
     // One round of the loop: waits at most `maxWaitMs` (-1: until the next deadline) for sockets, then
     // serves them. False once stopped.
     bool runOnce(int maxWaitMs);
@@ -67,7 +70,7 @@ public:
     // Steady milliseconds for every deadline; tests replace it with a manual clock.
     std::function<std::int64_t()> now;
 
-    // For tests and the logs: open connections of all three ports, output waiting to leave.
+    // For tests and the logs: open connections of both ports, output waiting to leave.
     std::vector<SessionId> connections() const;
     bool isOpen(SessionId id) const;
     std::size_t pendingOut(SessionId id) const;
@@ -82,7 +85,7 @@ public:
     std::function<void(const std::string&)> log;
 
 private:
-    enum class Kind { kGate, kGame, kHttp };
+    enum class Kind { kGate, kGame };
     struct Conn {
         int fd = -1;
         Kind kind = Kind::kGame;
@@ -91,7 +94,6 @@ private:
         CExternalWriter writer;
         std::string out;
         std::size_t outOffset = 0;
-        std::string httpIn;
         bool closing = false;  // close once `out` has left
         bool dead = false;
         std::int64_t deadline = 0;      // steady milliseconds; 0: none
@@ -101,7 +103,7 @@ private:
     void accept(int listenFd, Kind kind);
     void readFrom(Conn& c);
     void writeTo(Conn& c);
-    void handleHttp(Conn& c);
+    void runPosted();
     void sendServerList(Conn& c);
     void drop(Conn& c, const char* why);
     void note(const std::string& line);
@@ -112,8 +114,10 @@ private:
 
     ServerOptions m_options;
     Game* m_game = nullptr;
-    int m_gateFd = -1, m_gameFd = -1, m_payFd = -1;
-    int m_gatePort = 0, m_gamePort = 0, m_payPort = 0;
+    int m_gateFd = -1, m_gameFd = -1;
+    int m_gatePort = 0, m_gamePort = 0;
+    std::mutex m_postedMutex;
+    std::vector<std::function<void()>> m_posted;
     int m_wakeRead = -1, m_wakeWrite = -1;
     SessionId m_nextId = 1;
     std::map<SessionId, std::unique_ptr<Conn>> m_conns;

@@ -29,8 +29,9 @@ constexpr auto kStartLimit = std::chrono::seconds(20);
 constexpr auto kStopLimit = std::chrono::seconds(5);
 constexpr auto kPollEvery = std::chrono::milliseconds(5);
 
-// Reads "gate=N game=N pay=N".
-bool readPorts(const std::string& text, std::uint16_t& gate, std::uint16_t& game, std::uint16_t& pay) {
+// Reads "gate=N game=N pay=N update=N" (update may be 0 or missing: not opened).
+bool readPorts(const std::string& text, std::uint16_t& gate, std::uint16_t& game, std::uint16_t& pay,
+               std::uint16_t& update) {
     std::istringstream in(text);
     std::string word;
     int found = 0;
@@ -38,8 +39,12 @@ bool readPorts(const std::string& text, std::uint16_t& gate, std::uint16_t& game
         size_t eq = word.find('=');
         if (eq == std::string::npos) continue;
         long v = std::strtol(word.c_str() + eq + 1, nullptr, 10);
-        if (v <= 0 || v > 65535) return false;
         std::string key = word.substr(0, eq);
+        if (key == "update" && v >= 0 && v <= 65535) {
+            update = static_cast<std::uint16_t>(v);
+            continue;
+        }
+        if (v <= 0 || v > 65535) return false;
         if (key == "gate") gate = static_cast<std::uint16_t>(v), found |= 1;
         if (key == "game") game = static_cast<std::uint16_t>(v), found |= 2;
         if (key == "pay") pay = static_cast<std::uint16_t>(v), found |= 4;
@@ -103,6 +108,8 @@ DevServerStart startDevServer(const DevServerConfig& config) {
                                      "0",
                                      "--pay-port",
                                      "0",
+                                     "--update-port",
+                                     "0",
                                      "--seed",
                                      std::to_string(config.seed),
                                      "--ready-file",
@@ -136,7 +143,9 @@ DevServerStart startDevServer(const DevServerConfig& config) {
     for (;;) {
         std::ifstream f(ready);
         std::string line;
-        if (f && std::getline(f, line) && readPorts(line, s->gatePort_, s->gamePort_, s->payPort_)) break;
+        if (f && std::getline(f, line) &&
+            readPorts(line, s->gatePort_, s->gamePort_, s->payPort_, s->updatePort_))
+            break;
         int status = 0;
         if (::waitpid(pid, &status, WNOHANG) == pid) {
             s->pid_ = -1;
@@ -186,6 +195,8 @@ void DevServer::configure(host::desktop::DesktopConfig& host) const {
     host.gateAddress = "127.0.0.1";
     host.gatePort = gatePort_;
     host.paymentNotice = host::desktop::NoticeEndpoint{"127.0.0.1", payPort_};
+    // The update server: this one's when it serves updates, else a port nobody listens on (no update).
+    host.updateUrl = "http://127.0.0.1:" + std::to_string(updatePort_ != 0 ? updatePort_ : 9) + "/";
 }
 
 }  // namespace testsupport

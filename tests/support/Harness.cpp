@@ -81,6 +81,7 @@ bool HeadlessClient::start() {
     setup.options.frames = config_.frameLimit;
     setup.options.writable = writable_;
     setup.options.host = config_.host;
+    if (setup.options.host.updateUrl.empty()) setup.options.host.updateUrl = "http://127.0.0.1:9/";
     if (config_.withExternalStorage) {
         external_ = base_ + "/sdcard";
         setup.options.host.externalStorage = external_;

@@ -33,11 +33,13 @@ void isolateUserFiles();
 std::string isolatedUserFolder();
 
 struct ClientConfig {
-    host::desktop::DesktopConfig host;  // stand-in settings; the writable root is filled in
-    long frameLimit = -1;               // -1: none
-    std::string resources;              // empty: the build's package folder
-    bool echoLog = false;               // also print the log to the console
-    bool withExternalStorage = false;   // give the host a temporary external-storage folder
+    // Stand-in settings; the writable root is filled in, and an empty update URL becomes a loopback port
+    // nobody listens on, so a test never asks whatever runs on the machine's port 9080.
+    host::desktop::DesktopConfig host;
+    long frameLimit = -1;              // -1: none
+    std::string resources;             // empty: the build's package folder
+    bool echoLog = false;              // also print the log to the console
+    bool withExternalStorage = false;  // give the host a temporary external-storage folder
 };
 
 class HeadlessClient {
@@ -115,18 +117,20 @@ public:
     std::uint16_t gatePort() const { return gatePort_; }
     std::uint16_t gamePort() const { return gamePort_; }
     std::uint16_t payPort() const { return payPort_; }
+    // 0 unless started with --updates or --pictures.
+    std::uint16_t updatePort() const { return updatePort_; }
     const std::string& databasePath() const { return db_; }
     bool running() const;
     // What the server printed so far.
     std::string output() const;
-    // Client stand-in settings pointing at this server (gate and payment notice).
+    // Client stand-in settings pointing at this server (gate, payment notice and update server).
     void configure(host::desktop::DesktopConfig& host) const;
 
 private:
     friend struct DevServerStart startDevServer(const DevServerConfig& config);
     DevServer() = default;
     mutable int pid_ = -1;  // -1 once it has exited and was reaped
-    std::uint16_t gatePort_ = 0, gamePort_ = 0, payPort_ = 0;
+    std::uint16_t gatePort_ = 0, gamePort_ = 0, payPort_ = 0, updatePort_ = 0;
     std::string folder_, db_, outputFile_;
 };
 

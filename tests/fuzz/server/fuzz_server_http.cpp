@@ -1,9 +1,8 @@
-// The payment notice port of the real server loop on loopback: arbitrary HTTP request bytes, sent in
-// arbitrary pieces. The request parser is private to the poll loop, so the
-// target talks to it over a socket (one server for the whole run, on free ports, in-memory database).
-// Raw mode sends any bytes; built mode sends a request line, headers and a body that may be a
-// correctly signed notice for a known product, each part possibly fuzzed.
-// Checked: every answer is a well-formed HTTP response of bounded size, and only a correctly signed
+// The payment notice port of the real HTTP service on loopback, handing notices to the real server loop:
+// arbitrary HTTP request bytes, sent in arbitrary pieces. The target talks to it over a socket (one server
+// for the whole run, on free ports, in-memory database). Raw mode sends any bytes; built mode sends a request
+// line, headers and a body that may be a correctly signed notice for a known product, each part possibly
+// fuzzed. Checked: every answer is a well-formed HTTP response of bounded size, and only a correctly signed
 // notice is ever answered 200.
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -26,6 +25,7 @@
 
 #include "FuzzServerCommon.h"
 #include "Game.h"
+#include "Http.h"
 #include "Server.h"
 #include "Store.h"
 #include "Tables.h"
@@ -49,6 +49,7 @@ struct Running {
     devserver::Store store;
     devserver::Server* server = nullptr;
     devserver::Game* game = nullptr;
+    devserver::HttpService* http = nullptr;
     std::vector<std::string> products, prices;
 };
 
@@ -79,6 +80,14 @@ void start() {
         std::fprintf(stderr, "cannot listen: %s\n", error.c_str());
         std::abort();
     }
+    running->http = new devserver::HttpService(devserver::HttpOptions{}, [](std::function<void()> task) {
+        return running->server->post(std::move(task));
+    });
+    running->http->attach(running->game);
+    if (!running->http->start(&error)) {
+        std::fprintf(stderr, "cannot listen: %s\n", error.c_str());
+        std::abort();
+    }
     std::thread([] { running->server->run(); }).detach();
 }
 
@@ -100,7 +109,7 @@ std::string talk(const std::string& request, FuzzedDataProvider& fdp, bool answe
     check(fd >= 0);
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
-    sa.sin_port = htons(static_cast<std::uint16_t>(running->server->payPort()));
+    sa.sin_port = htons(static_cast<std::uint16_t>(running->http->payPort()));
     inet_pton(AF_INET, "127.0.0.1", &sa.sin_addr);
     const linger reset{1, 0};
     setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
