@@ -15,6 +15,10 @@
 #include "view/login/LoginScene.h"
 #include "view/main/HomeView.h"
 #include "view/main/MainScene.h"
+#include "view/SceneBase.h"
+#include "view/settings/ExitShow.h"
+#include "view/settings/Setting.h"
+#include "view/settings/WebView.h"
 
 namespace {
 void showConnectionBox(ENetMessageBox kind) {
@@ -69,4 +73,14 @@ void installGameHooks() {
     hooks.dispatchPassDone = [] {
         if (CPlayerDataManager::m_this != nullptr) CPlayerDataManager::m_this->announceChanges();
     };
+    // A kick hands over to the channel's user centre, whose account switch returns to login.
+    hooks.logOff = [] { CSetting::getHinstance()->onLogoff(nullptr); };
+
+    CSceneBase::BackKeyHooks back;
+    back.isWebViewOpen = [] { return CWebView::m_this != nullptr && CWebView::m_this->isWebViewVisible(); };
+    back.closeWebView = [] {
+        if (CWebView::m_this != nullptr) CWebView::m_this->removeWebView(nullptr);
+    };
+    back.showExitPrompt = [] { CExitShow::getHinstance()->show(); };
+    CSceneBase::setBackKeyHooks(back);
 }

@@ -26,6 +26,7 @@
 #include "view/login/ServerListView.h"
 #include "view/main/MainScene.h"
 #include "view/main/NavBar.h"
+#include "view/main/SystemNotice.h"
 #include "view/update/UpdateScene.h"
 
 namespace {
@@ -151,6 +152,8 @@ void CLoginView::_onShowServerList(engine::Node* sender) {
 }
 
 void CLoginView::_onStartGame(engine::Node* sender) {
+    // The notice list comes with the entry: its handler must be registered by then.
+    CSystemNotice::getHinstance();
     CGameSdk* sdk = CGameSdk::getHinstance();
     sdk->setLoginSuccessCallback(
         engine::CallFuncN::create(this, ENGINE_CALLFUNC_N(CLoginView::_onSdkLoginSuccess)));

@@ -13,6 +13,7 @@
 #include "view/achieve/AchieveView.h"
 #include "view/main/MainScene.h"
 #include "view/main/MessageTip.h"
+#include "view/main/SystemNotice.h"
 #include "view/social/SocialView.h"
 
 CHomeView::CHomeView() {
@@ -45,6 +46,12 @@ CHomeView::CHomeView() {
     m_messageTip->setCallback(engine::CallFuncN::create(this, ENGINE_CALLFUNC_N(CHomeView::_onMessageTip)));
     if (m_messageTip->getParent() != nullptr) m_messageTip->removeFromParentAndCleanup(false);
     addChild(m_messageTip, 2);
+
+    // The server's notices (made at login, so that the entry's notice list reaches it).
+    CSystemNotice* notice = CSystemNotice::getHinstance();
+    if (notice->getParent() != nullptr) notice->removeFromParentAndCleanup(false);
+    notice->setPosition(win.width - 470, win.height - 130);
+    addChild(notice, 2);
 
     if (engine::Sprite* npc = CTools::createSprite("ui/loading/npc.png")) {
         npc->setPosition(243, 284);
