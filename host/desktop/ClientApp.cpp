@@ -1,5 +1,7 @@
 #include "host/desktop/ClientApp.h"
 
+#include <cstdlib>
+
 #include "Singleton.h"
 
 #include <poll.h>
@@ -181,6 +183,11 @@ bool ClientApp::start(std::string* error) {
         auto stop = stopPrompt_;
         hooks.promptScanCode = [stop] { return promptOnTerminal(stop); };
     }
+    // Web pages go to the system browser when a person sits at a display; headless they are only logged.
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    config.openPagesInBrowser =
+        !o.headless && ((display != nullptr && *display) || (wayland != nullptr && *wayland));
     host_ = std::make_unique<DesktopHost>(config, std::move(hooks));
     host_->install();
 

@@ -1,5 +1,9 @@
 #include "host/desktop/DesktopHost.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -403,10 +407,39 @@ void DesktopHost::displayWebView(int x, int y, int w, int h) {
     webView_.height = h;
 }
 
+bool isWebPageUrl(const std::string& url) {
+    if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) return false;
+    for (unsigned char c : url)
+        if (c < 0x20 || c == 0x7f) return false;
+    return true;
+}
+
 void DesktopHost::updateURL(const std::string& url) {
+    if (!isWebPageUrl(url)) {
+        logLine("host: web view refused a page that is not http or https");
+        return;
+    }
     logLine("host: web view url " + url);
-    std::lock_guard<std::mutex> lock(mutex_);
-    webView_.url = url;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        webView_.url = url;
+    }
+    if (config_.openPagesInBrowser) openInBrowser(url);
+}
+
+void DesktopHost::openInBrowser(const std::string& url) {
+    // No shell: the address is one argument of xdg-open, whatever it holds. Reaped on the worker.
+    worker_->post([this, url] {
+        std::vector<char*> argv = {const_cast<char*>("xdg-open"), const_cast<char*>(url.c_str()), nullptr};
+        pid_t pid = -1;
+        if (::posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv.data(), environ) != 0) {
+            logLine("host: cannot start xdg-open");
+            return;
+        }
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    });
 }
 
 void DesktopHost::removeWebView() {

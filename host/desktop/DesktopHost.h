@@ -57,6 +57,10 @@ struct DesktopConfig {
     std::string gateAddress;  // empty: deployment value
     int gatePort = 0;         // 0: deployment value
     std::string updateUrl;    // empty: deployment value
+
+    // The web view's page opens in the system browser (xdg-open); otherwise its address is only logged.
+    // Only http and https addresses are ever opened.
+    bool openPagesInBrowser = false;
 };
 
 struct DesktopHooks {
@@ -71,6 +75,9 @@ struct DesktopHooks {
     // Asks the user for a scanned code (called on the worker thread); std::nullopt: cancelled.
     std::function<std::optional<std::string>()> promptScanCode;
 };
+
+// Whether the web view may show `url`: http or https, no control characters.
+bool isWebPageUrl(const std::string& url);
 
 struct WebViewState {
     bool visible = false;
@@ -141,6 +148,7 @@ private:
     void updateURL(const std::string& url);
     void removeWebView();
     void deleteFiles(const std::string& path);
+    void openInBrowser(const std::string& url);
 
     DesktopConfig config_;
     DesktopHooks hooks_;
