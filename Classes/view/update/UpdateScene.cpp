@@ -140,10 +140,11 @@ void CUpdateScene::onHaveUpdate(engine::Node*) {
         showBox("xinshuju", true, ENGINE_CALLFUNC_N(CUpdateScene::onUpdateResourcesSelect));
         return;
     }
-    if (m_installedFor.count(published) != 0) {
-        // The package installed for this version did not bring it: downloading it again would not either.
-        CGameLog("update stopped: the package for %s left version %s installed", published.c_str(),
-                 m_installedVersion.c_str());
+    if (m_installedIds.count(m_packageId) != 0) {
+        // This package was installed already and did not bring the published version: downloading it again
+        // would not either.
+        CGameLog("update stopped: package %s left version %s installed, %s is published", m_packageId.c_str(),
+                 m_installedVersion.c_str(), published.c_str());
         m_gaveUp = true;
         showBox("gengxinbupipei", false, ENGINE_CALLFUNC_N(CUpdateScene::onGiveUp));
         return;
@@ -159,7 +160,7 @@ void CUpdateScene::startPackage() {
         showBox("gengxinbupipei", false, ENGINE_CALLFUNC_N(CUpdateScene::onGiveUp));
         return;
     }
-    m_updatingFor = update->getAssetsManager()->getNewVersionCode();
+    m_updatingId = m_packageId;
     m_asking = false;
     update->startUpdate();
 }
@@ -184,8 +185,8 @@ void CUpdateScene::onUpdateProgress(engine::Node*) {
 
 void CUpdateScene::onUpdateEnd(engine::Node*) {
     CGameLog("update end");
-    if (!m_updatingFor.empty()) m_installedFor.insert(m_updatingFor);
-    m_updatingFor.clear();
+    if (!m_updatingId.empty()) m_installedIds.insert(m_updatingId);
+    m_updatingId.clear();
     checkUpdate();
 }
 

@@ -5,8 +5,9 @@
 // installer. The login view asks first (without a question) and pushes this scene when there is
 // something new; the question is asked here.
 //
-// At most one package is installed per published version in a run: a package that does not bring the
-// version it was published for stops the update with a message instead of downloading it for ever.
+// Each package is installed at most once in a run: a package that leaves the installed data naming the
+// same package again (it did not bring the published version) stops the update with a message instead of
+// downloading it for ever.
 
 #include <set>
 #include <string>
@@ -64,8 +65,8 @@ private:
 
     std::string m_installedVersion;
     std::string m_packageId;
-    std::string m_updatingFor;             // the published version the running download is for
-    std::set<std::string> m_installedFor;  // published versions a package was installed for in this run
+    std::string m_updatingId;              // the package being downloaded
+    std::set<std::string> m_installedIds;  // packages installed in this run
     bool m_asking = true;
     bool m_precheck = false;
     bool m_gaveUp = false;
