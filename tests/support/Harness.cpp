@@ -75,6 +75,10 @@ bool HeadlessClient::start() {
         return false;
     }
     writable_ = base_ + "/writable/";
+    if (!config_.writableFolder.empty()) {
+        writable_ = config_.writableFolder;
+        if (writable_.back() != '/') writable_ += "/";
+    }
     fs::create_directories(writable_);
     host::desktop::ClientApp::Setup setup;
     setup.options.headless = true;

@@ -40,6 +40,9 @@ struct ClientConfig {
     std::string resources;             // empty: the build's package folder
     bool echoLog = false;              // also print the log to the console
     bool withExternalStorage = false;  // give the host a temporary external-storage folder
+    // The writable folder to use (kept when the client ends), so that a second client starts where the
+    // first left off; empty: a temporary one.
+    std::string writableFolder;
 };
 
 class HeadlessClient {
