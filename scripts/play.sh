@@ -31,11 +31,37 @@ cleanup() {
   [ -n "$DEMO" ] && rm -rf "$DEMO"
 }
 trap cleanup EXIT
+SERVER_ARGS=()
+if [ -n "$HEADLESS" ] && [ -x "$BIN/tools/respack/respack" ]; then
+  # The demo's update: the installed package with one changed table text, made into package_1.zip for
+  # version 1.0.1; and two notice banners (plain pictures) with the notices that point at them.
+  MASK="$(sed -n 's/.*kResourceMask = \(0x[0-9A-Fa-f]*\).*/\1/p' "$BIN/generated/deployment/Deployment.h")"
+  /usr/bin/python3 - "$BIN/package" "$DEMO" "$MASK" <<'PY'
+import os, shutil, sys
+package, demo, mask = sys.argv[1], sys.argv[2], int(sys.argv[3], 16)
+unmask = lambda b: bytes(x ^ mask for x in b)
+shutil.copytree(package, demo + "/newpkg")
+path = demo + "/newpkg/config/string.xml"
+text = unmask(open(path, "rb").read()).decode("utf-8")
+old = 'key="quedingtuichu" value="'
+start = text.index(old) + len(old)
+text = text[:start] + "Leave the game already? The new season starts soon!" + text[text.index('"', start):]
+open(path, "wb").write(unmask(text.encode("utf-8")))
+os.makedirs(demo + "/pictures")
+for name in ("banner1.png", "banner2.png"):
+    open(demo + "/pictures/" + name, "wb").write(unmask(open(package + "/notice/" + name, "rb").read()))
+PY
+  "$BIN/tools/respack/respack" --update --old "$BIN/package" --new "$DEMO/newpkg" --version 1.0.1 --id 1 \
+      --out "$DEMO/updates"
+  SERVER_ARGS=(--updates "$DEMO/updates" --pictures "$DEMO/pictures" --update-port 0
+               --notice /pictures/banner1.png https://example.org/news
+               --notice /pictures/banner2.png https://example.org/shop)
+fi
 if [ -x "$BIN/server/devserver" ]; then
   READY="$STATE/devserver.ready"
   rm -f "$READY"
   "$BIN/server/devserver" --db "$DB" --config "$ROOT/Resources/config" --ready-file "$READY" \
-      >"$STATE/devserver.log" 2>&1 &
+      "${SERVER_ARGS[@]}" >"$STATE/devserver.log" 2>&1 &
   SERVER_PID=$!
   # The client asks the gate for the list as soon as it has loaded: wait (bounded) until it listens.
   for _ in $(seq 100); do [ -s "$READY" ] && break; sleep 0.1; done
@@ -55,4 +81,11 @@ else
   echo "play: no display; running the headless demo, screenshots (and contact-sheet.png, all of them in one grid) go to $SHOTS"
 fi
 mkdir -p "$WRITABLE"
+UPDATE_PORT="$(sed -n 's/.*update=\([0-9]*\).*/\1/p' "${READY:-/dev/null}" 2>/dev/null || true)"
+if [ -n "$HEADLESS" ] && [ -n "$UPDATE_PORT" ] && [ "$UPDATE_PORT" != 0 ]; then
+  # First run: the update (it ends the game, which asks for a restart); the demo then runs on the new data.
+  exec_args+=(--update-url "http://127.0.0.1:$UPDATE_PORT/")
+  "$CLIENT" --headless --writable "$WRITABLE" --screenshots "$SHOTS" --update-url "http://127.0.0.1:$UPDATE_PORT/" \
+      --script "$ROOT/tests/e2e/demo-update.script"
+fi
 "$CLIENT" "${exec_args[@]}"
