@@ -1,7 +1,9 @@
 #include "update/AssetsManager.h"
 
 #include <curl/curl.h>
+#include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <unzip.h>
 
 #include <cerrno>
@@ -9,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "GameLog.h"
@@ -123,15 +126,53 @@ bool extractEntry(unzFile uf, const std::string& name, const unz_file_info64& in
     return ok;
 }
 
-// Every regular file below `root`, as paths relative to it.
-bool listStaged(const std::string& root, std::vector<std::string>& files) {
-    std::error_code ec;
-    fs::recursive_directory_iterator it(root, fs::directory_options::none, ec), end;
-    if (ec) return false;
-    for (; it != end; it.increment(ec)) {
-        if (ec) return false;
-        if (it->is_regular_file(ec)) files.push_back(fs::relative(it->path(), root, ec).string());
-        if (ec) return false;
+// Folders made once per unpacking: most entries share theirs.
+struct FolderCache {
+    std::set<std::string> made;
+    bool make(const std::string& folder) {
+        if (folder.empty() || made.count(folder) != 0) return true;
+        if (!AssetsManager::createDirectory(folder)) return false;
+        made.insert(folder);
+        return true;
+    }
+};
+
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Moves everything below `from` into `to`: what `to` lacks goes over whole (a folder in one rename), a
+// folder both have is merged, a file `to` has is replaced. `skip` (a name at this level) stays behind.
+bool moveTree(const std::string& from, const std::string& to, const char* skip) {
+    DIR* dir = ::opendir(from.c_str());
+    if (dir == nullptr) return false;
+    std::vector<std::string> names;
+    while (dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == ".." || (skip != nullptr && name == skip)) continue;
+        names.push_back(name);
+    }
+    ::closedir(dir);
+    for (const std::string& name : names) {
+        const std::string source = from + name, target = to + name;
+        struct stat src {
+        }, dst{};
+        if (::lstat(source.c_str(), &src) != 0) return false;
+        const bool exists = ::lstat(target.c_str(), &dst) == 0;
+        if (exists && S_ISDIR(src.st_mode) && S_ISDIR(dst.st_mode)) {
+            if (!moveTree(source + "/", target + "/", nullptr)) return false;
+            ::rmdir(source.c_str());
+            continue;
+        }
+        if (exists && S_ISDIR(dst.st_mode)) {
+            CGameLog("can not move %s into place: a folder is in the way", name.c_str());
+            return false;
+        }
+        if (std::rename(source.c_str(), target.c_str()) != 0) {
+            CGameLog("can not move %s into place: %s", name.c_str(), std::strerror(errno));
+            return false;
+        }
     }
     return true;
 }
@@ -139,20 +180,17 @@ bool listStaged(const std::string& root, std::vector<std::string>& files) {
 // Moves the staged files into place; "ver.txt" goes last, so that until everything else is in place the
 // installed version still names the old data (a new check then installs the package again).
 bool moveIntoPlace(const std::string& staging, const std::string& storage) {
-    std::vector<std::string> files;
-    if (!listStaged(staging, files)) return false;
-    std::stable_partition(files.begin(), files.end(), [](const std::string& f) { return f != "ver.txt"; });
-    for (const std::string& file : files) {
-        const std::string target = storage + file;
-        const size_t slash = target.rfind('/');
-        if (slash != std::string::npos && !AssetsManager::createDirectory(target.substr(0, slash + 1))) {
-            CGameLog("can not create directory %s", target.substr(0, slash + 1).c_str());
-            return false;
-        }
-        if (std::rename((staging + file).c_str(), target.c_str()) != 0) {
-            CGameLog("can not move %s into place: %s", file.c_str(), std::strerror(errno));
-            return false;
-        }
+    if (!AssetsManager::createDirectory(storage)) {
+        CGameLog("can not create directory %s", storage.c_str());
+        return false;
+    }
+    if (!moveTree(staging, storage, "ver.txt")) return false;
+    struct stat st {};
+    const std::string version = staging + "ver.txt";
+    if (::lstat(version.c_str(), &st) == 0 &&
+        std::rename(version.c_str(), (storage + "ver.txt").c_str()) != 0) {
+        CGameLog("can not move ver.txt into place: %s", std::strerror(errno));
+        return false;
     }
     return true;
 }
@@ -454,8 +492,10 @@ bool AssetsManager::uncompress(const std::string& zipPath, const std::string& st
     }
     CGameLog("start uncompressing");
     const std::string staging = stagingPathFor(storagePath);
-    removeTree(staging);
-    bool ok = createDirectory(staging);
+    // What an interrupted earlier run left.
+    if (::access(staging.c_str(), F_OK) == 0) removeTree(staging);
+    FolderCache folders;
+    bool ok = folders.make(staging);
     if (!ok) CGameLog("can not create directory %s", staging.c_str());
     for (ZPOS64_T i = 0; ok && i < global.number_entry; ++i) {
         char name[kMaxEntryName + 1];
@@ -475,9 +515,8 @@ bool AssetsManager::uncompress(const std::string& zipPath, const std::string& st
         }
         const std::string entry(name, length);
         const std::string target = staging + entry;
-        const std::size_t slash = target.rfind('/');
-        if (!createDirectory(target.substr(0, slash + 1))) {
-            CGameLog("can not create directory %s", target.substr(0, slash + 1).c_str());
+        if (!folders.make(folderOf(target))) {
+            CGameLog("can not create directory %s", folderOf(target).c_str());
             ok = false;
             break;
         }
@@ -497,7 +536,8 @@ bool AssetsManager::uncompress(const std::string& zipPath, const std::string& st
         ok = moveIntoPlace(staging, storagePath);
         if (ok) CGameLog("end uncompressing");
     }
-    removeTree(staging);
+    // After a complete move only the (empty) staging folder itself is left.
+    if (::rmdir(staging.c_str()) != 0) removeTree(staging);
     return ok;
 }
 

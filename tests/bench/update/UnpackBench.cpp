@@ -94,6 +94,35 @@ void BM_UnzipOverwrite(benchmark::State& state) {
 }
 BENCHMARK(BM_UnzipOverwrite)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
+// The same over a folder that holds the whole data already (every file replaced, folders merged).
+void BM_UpdaterUncompressOverInstalled(benchmark::State& state) {
+    Fixture& f = fixture();
+    const std::string out = f.root + "installed/";
+    std::error_code ec;
+    fs::remove_all(out, ec);
+    fs::create_directories(out);
+    qdz::AssetsManager::uncompress(f.zip, out);
+    for (auto _ : state)
+        if (!qdz::AssetsManager::uncompress(f.zip, out)) state.SkipWithError("unpacking failed");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.bytes));
+}
+BENCHMARK(BM_UpdaterUncompressOverInstalled)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+void BM_UnzipOverwriteOverInstalled(benchmark::State& state) {
+    Fixture& f = fixture();
+    if (std::system("command -v unzip >/dev/null 2>&1") != 0) {
+        state.SkipWithError("unzip is not installed");
+        return;
+    }
+    const std::string out = f.root + "unzip-installed/";
+    const std::string command = "unzip -o -q " + f.zip + " -d " + out;
+    std::system(command.c_str());
+    for (auto _ : state)
+        if (std::system(command.c_str()) != 0) state.SkipWithError("unzip failed");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.bytes));
+}
+BENCHMARK(BM_UnzipOverwriteOverInstalled)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -28,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(("/" + text + "/").find("/../") == std::string::npos);
     }
     if (CResUpdate::isSafePackageId(text))
-        for (unsigned char c : text) check((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'));
+        for (unsigned char c : text)
+            check((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'));
     return 0;
 }
