@@ -33,6 +33,10 @@ bool CSetting::s_effectRemembered = false;
 namespace {
 constexpr float kPanelWidth = 610;
 constexpr float kPanelHeight = 310;
+// The rows' parts from the left of the panel: the name, the slider (its left end), the mute box.
+constexpr float kNameX = 45;
+constexpr float kSliderLeft = 150;
+constexpr float kBoxX = 490;
 
 int sliderInt(engine::ControlSlider* slider) { return static_cast<int>(std::lround(slider->getValue())); }
 
@@ -75,9 +79,10 @@ void CSetting::onSetUp() {
         inner->setPosition(kPanelWidth / 2, kPanelHeight / 2);
         panel->addChild(inner, 0);
     }
-    for (float x : {24.f, kPanelWidth - 24.f}) {
+    for (float x : {0.f, kPanelWidth}) {
         if (engine::Sprite* stud = CTools::createSprite("xiaokouzi.png")) {
-            stud->setPosition(x, kPanelHeight - 24);
+            stud->setScale(0.6f);
+            stud->setPosition(x < kPanelWidth / 2 ? 34 : kPanelWidth - 34, kPanelHeight - 34);
             panel->addChild(stud, 1);
         }
     }
@@ -102,7 +107,7 @@ void CSetting::onSetUp() {
     };
     for (const Row& row : rows) {
         if (engine::Sprite* name = CTools::createSprite(row.picture)) {
-            name->setPosition(45 + name->getContentSize().width / 2, row.y);
+            name->setPosition(kNameX + name->getContentSize().width / 2, row.y);
             panel->addChild(name, 2);
         }
         engine::ControlSlider* slider = engine::ControlSlider::create("cao.png", row.fill, "yinyueanniu.png");
@@ -110,13 +115,13 @@ void CSetting::onSetUp() {
             slider->setMinimumValue(0);
             slider->setMaximumValue(kSliderMax);
             slider->setValue(kSliderInitial);
-            slider->setPosition(205 + 20, row.y);
+            slider->setPosition(kSliderLeft + slider->getContentSize().width / 2, row.y);
             slider->addTargetWithActionForControlEvents(this, row.onSlider, engine::Control::VALUE_CHANGED);
             panel->addChild(slider, 2);
         }
         *row.slider = slider;
         GUICheckBox* box = GUICheckBox::create("checkbox1.png", "checkbox2.png");
-        box->setPosition(390 + 60, row.y + row.boxDy);
+        box->setPosition(kBoxX, row.y + row.boxDy);
         box->setCallback(engine::CallFuncN::create(this, row.onBox));
         panel->addChild(box, 2);
         *row.box = box;

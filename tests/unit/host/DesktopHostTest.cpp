@@ -273,6 +273,17 @@ TEST_F(DesktopHostTest, ScannerAsksThePromptWithoutACode) {
     EXPECT_EQ(names(), std::vector<std::string>{"scan TYPED"});
 }
 
+TEST_F(DesktopHostTest, TheWebViewTakesOnlyWebPages) {
+    DesktopHost& h = make();
+    EXPECT_TRUE(callActivity("displayWebView", "(IIII)V", {jint{160}, jint{110}, jint{570}, jint{370}}));
+    for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "-e x", "http://a\nb", ""}) {
+        EXPECT_TRUE(callActivity("updateURL", "(Ljava/lang/String;)V", {jstring(url)}));
+        EXPECT_EQ(h.webView().url, "") << url;
+    }
+    EXPECT_TRUE(isWebPageUrl("https://example.org/a?b=c"));
+    EXPECT_FALSE(isWebPageUrl("ftp://example.org/"));
+}
+
 TEST_F(DesktopHostTest, WebViewAlertAndUrlAreLoggedAndKeptForDrawing) {
     DesktopHost& h = make();
     EXPECT_TRUE(callActivity("displayWebView", "(IIII)V", {jint{160}, jint{110}, jint{570}, jint{370}}));
