@@ -13,7 +13,7 @@
 
 #include "DevServerTest.h"
 #include "NP_Client.pb.h"
-#include "Net/MsgCodes.h"
+#include "protocol/MsgCodes.h"
 #include "ProtoClient.h"
 #include "host/desktop/PaymentNotice.h"
 #include "TextFormat.h"
