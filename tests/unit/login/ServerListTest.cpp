@@ -130,4 +130,41 @@ TEST_F(ServerListTest, AListThatGrowsWhileTheDialogIsOpenIsShownWholeAndEveryRow
     EXPECT_EQ(list()->getParent(), nullptr);
 }
 
+// Ports that do not fit 16 bits would wrap into another port (-29105 to 36431): their rows are refused,
+// so they are neither listed nor preselected.
+TEST_F(ServerListTest, ARowWithAPortOutOfRangeIsRefused) {
+    gateServers().clear_info();
+    *gateServers().add_info() = makeServer(1, "Test", "127.0.0.1", 9100, 10, 100);
+    for (int port : {0, -29105, 65536, 2147483647})
+        *gateServers().add_info() = makeServer(100 + (port & 0xff), "Bad", "127.0.0.1", port, 1, 100);
+    *gateServers().add_info() = makeServer(2, "Top", "127.0.0.1", 65535, 10, 100);
+    ASSERT_TRUE(reachLogin());
+    const auto& servers = CServerManager::getHinstance()->getAllServers();
+    ASSERT_EQ(servers.size(), 2u);
+    EXPECT_EQ(servers[0].name(), "Test");
+    EXPECT_EQ(servers[1].name(), "Top");
+    EXPECT_TRUE(client().logContains("port -29105 out of range, row refused"));
+    ASSERT_TRUE(openList());
+    EXPECT_EQ(list()->getList()->getNumOfCells(), 2u);
+}
+
+// A list longer than the view opens at its first row, the newest server, not at its oldest.
+TEST_F(ServerListTest, ALongListOpensAtItsFirstRow) {
+    gateServers().clear_info();
+    for (int id = 1; id <= 30; ++id)
+        *gateServers().add_info() = makeServer(id, "S" + std::to_string(id), "127.0.0.1", 9100 + id, 1, 100);
+    ASSERT_TRUE(reachLogin());
+    ASSERT_TRUE(openList());
+    ASSERT_EQ(list()->getList()->getNumOfCells(), 30u);
+    std::map<int, CServerCellItem*> shown = rows();
+    ASSERT_EQ(shown.count(0), 1u);
+    EXPECT_EQ(shown[0]->getNameLabel()->getString(), "30" + text("qu") + ":S30");
+    // The first row is inside the list's view, at its top.
+    const engine::Rect view = list()->getList()->visibleRect();
+    const engine::Vec2 first = shown[0]->convertToWorldSpace(
+        engine::Vec2(shown[0]->getContentSize().width / 2, shown[0]->getContentSize().height / 2));
+    EXPECT_TRUE(view.containsPoint(first)) << first.x << "," << first.y;
+    EXPECT_GT(first.y, view.getMidY());
+}
+
 }  // namespace
