@@ -6,6 +6,8 @@
 #include <map>
 
 #include "EntryScreenTest.h"
+#include "engine/render/Texture2D.h"
+#include "engine/text/LabelTTF.h"
 #include "engine/ui/TableView.h"
 #include "uicontroll/GUILabelFont.h"
 #include "uicontroll/GUITableView.h"
@@ -165,6 +167,31 @@ TEST_F(ServerListTest, ALongListOpensAtItsFirstRow) {
         engine::Vec2(shown[0]->getContentSize().width / 2, shown[0]->getContentSize().height / 2));
     EXPECT_TRUE(view.containsPoint(first)) << first.x << "," << first.y;
     EXPECT_GT(first.y, view.getMidY());
+}
+
+// Two servers named with 100 KB of text each (the whole list just within the largest body), on the plate and
+// in the open list: every label's picture stays within its bounds, and all of them together cost a few
+// megabytes.
+TEST_F(ServerListTest, HundredKilobyteNamesCostAFewMegabytesAtMost) {
+    gateServers().clear_info();
+    *gateServers().add_info() = makeServer(1, std::string(100 * 1000, 'N'), "127.0.0.1", 9100, 10, 100);
+    *gateServers().add_info() = makeServer(2, std::string(100 * 1000, 'M'), "127.0.0.1", 9101, 10, 100);
+    ASSERT_TRUE(reachLogin());
+    ASSERT_TRUE(openList());
+    client().step(2);
+    std::size_t bytes = 0;
+    int labels = 0;
+    for (engine::LabelTTF* label : client().findAll<engine::LabelTTF>()) {
+        if (label->getTexture() == nullptr) continue;
+        const std::size_t w = static_cast<std::size_t>(label->getTexture()->getPixelsWide());
+        const std::size_t h = static_cast<std::size_t>(label->getTexture()->getPixelsHigh());
+        EXPECT_LE(w, static_cast<std::size_t>(engine::kMaxLabelWidth));
+        EXPECT_LE(h, static_cast<std::size_t>(engine::kMaxLabelHeight));
+        bytes += w * h * 4;
+        ++labels;
+    }
+    EXPECT_GE(labels, 3);  // the plate and the two rows
+    EXPECT_LT(bytes, 8u << 20) << bytes;
 }
 
 }  // namespace
