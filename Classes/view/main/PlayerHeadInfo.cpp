@@ -118,9 +118,10 @@ int CPlayerHeadInfo::shownLevel(int level) {
 
 void CPlayerHeadInfo::updateShow() {
     const CPlayerDataManager* data = CPlayerDataManager::getHinstance();
-    // Values from the server at their limits still read as numbers that fit their places.
-    const int level = shownLevel(data->getLevel());
-    m_level->updateData(level);
+    // Values from the server at their limits still read as numbers that fit their places (a level the
+    // experience table lacks keeps an empty bar).
+    const int level = data->getLevel();
+    m_level->updateData(shownLevel(level));
     const sExpInfo* exp = CExpConfig::getHinstance()->getExpByLevel(level);
     const double needed = exp == nullptr ? 0.0 : resconfig::toFloat(exp->ExpNext.c_str());
     m_expBar->setPercentage(percentOf(data->getBaseData().exp(), needed));

@@ -10,7 +10,7 @@
 #include "DevServerTest.h"
 #include "Harness.h"
 #include "NP_Client.pb.h"
-#include "Net/MsgCodes.h"
+#include "protocol/MsgCodes.h"
 #include "Net/NetServer.h"
 #include "ProtoClient.h"
 #include "data/PlayerDataManager.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "EntryScreenTest.h"
-#include "Net/ExternalWriter.h"
+#include "protocol/ExternalWriter.h"
 #include "data/PlayerDataManager.h"
 #include "deployment/Deployment.h"
 #include "view/Waiting.h"
