@@ -26,7 +26,9 @@ void CMessageDispatch::stop() {
     nethooks::destroyGuideController();
     engine::Director::getInstance()->getScheduler()->unscheduleUpdate(this);
     m_running = false;
-    if (!nethooks::isDisconnectExpected()) {
+    // A broken peer is reported even when a close was expected (during the login, say).
+    const bool broken = NetServer::takeBrokenClose();
+    if (broken || !nethooks::isDisconnectExpected()) {
         engine::postToMainThread([] { CMessageDispatch::getHinstance()->_logoff(0.0f); });
     }
 }
@@ -55,6 +57,8 @@ void CMessageDispatch::onConnectErr(float /*dt*/) {
 }
 
 void CMessageDispatch::_logoff(float /*dt*/) {
+    // No answer comes on a lost connection: the busy indicator would only hide the box's meaning.
+    nethooks::hideWaiting();
     nethooks::showConnectionLostBox(ENetMessageBox::kConnectionLost);
 }
 

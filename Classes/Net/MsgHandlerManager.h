@@ -28,6 +28,13 @@ CExternalReader* GetReader();
 namespace msghandler_detail {
 constexpr const char* kSourceName = "Classes/Net/MsgHandlerManager";
 
+// What became of a received frame.
+enum class EDelivery {
+    kNoHandler,  // nobody registered its code
+    kHandled,    // the owner was called
+    kBadBody,    // the body did not decode (or came where none was expected): the owner was not called
+};
+
 // The address the singleton's destruction reports: its CSingleton<Owner> part (not always at the
 // owner's own address when Owner has several bases). Other owners are known by their address.
 template <class Owner>
@@ -194,12 +201,15 @@ public:
     }
 
     // Runs the handler of `code`; false when there is none (the frame's body then stays unread).
-    bool Call(CodeT code) {
+    bool Call(CodeT code) { return Deliver(code) != msghandler_detail::EDelivery::kNoHandler; }
+
+    // The same, telling a body that did not decode (the owner was not called) from a handled frame.
+    msghandler_detail::EDelivery Deliver(CodeT code) {
         if (!InRange(code)) engine::assertLog(msghandler_detail::kSourceName, "Call", 126);
         auto it = m_handlers.find(code);
-        if (it == m_handlers.end() || it->second == nullptr) return false;
-        it->second->Call();
-        return true;
+        if (it == m_handlers.end() || it->second == nullptr) return msghandler_detail::EDelivery::kNoHandler;
+        return it->second->Call() ? msghandler_detail::EDelivery::kHandled
+                                  : msghandler_detail::EDelivery::kBadBody;
     }
 
     // Removes every registration of `owner` (its destructor calls this); returns how many went.

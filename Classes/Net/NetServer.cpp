@@ -17,6 +17,7 @@
 #include "Net/ODSocket.h"
 #include "deployment/Deployment.h"
 #include "engine/base/Log.h"
+#include "engine/platform/Clock.h"
 #include "engine/platform/MainThread.h"
 
 // A writer starts its chain at its serial (Init(key, ignored, serial)), so each direction's reader must
@@ -53,6 +54,17 @@ struct NetState {
     INetTransport* transport = nullptr;
     // The attempt the transport's next reports belong to.
     std::atomic<std::uint32_t> transportEpoch{0};
+
+    // The epoch whose connection the peer ended (or a receive error did): what had fully arrived before
+    // is still delivered. Written under stateMutex.
+    std::atomic<std::uint32_t> peerGoneEpoch{0};
+    // The client closed on a broken peer (bad stream, undecodable body, stalled frame): the loss is
+    // reported even when a close was expected. Main thread only.
+    bool brokenClose = false;
+    // When the dispatch pass first saw the begun frame at the front of the buffer (monotonic seconds),
+    // negative when none; for the connection of frameEpoch. Main thread only.
+    double frameBegunAt = -1.0;
+    std::uint32_t frameEpoch = 0;
 
     // Main thread only.
     bool inPass = false;
@@ -117,18 +129,15 @@ void dropConnectionLocked(NetState& s) {
 }
 
 // A close seen by a worker thread (the peer closed, a receive error, a full buffer). Only the
-// connection of `epoch` is affected; the main thread resets reader and writer at its next frame.
+// connection of `epoch` is affected. The frames that had fully arrived are still delivered by the next
+// dispatch pass (a kick comes just before the server's close), which then resets reader and writer; a
+// new connection resets them in any case.
 void closeFromWorker(std::uint32_t epoch) {
     NetState& s = net();
-    {
-        std::lock_guard<std::mutex> lock(s.stateMutex);
-        if (s.epoch.load() != epoch) return;
-        dropConnectionLocked(s);
-    }
-    engine::postToMainThread([epoch] {
-        NetState& st = net();
-        if (st.epoch.load() == epoch && !st.m_isConnected) resetFramesOnMain();
-    });
+    std::lock_guard<std::mutex> lock(s.stateMutex);
+    if (s.epoch.load() != epoch) return;
+    s.peerGoneEpoch = epoch;
+    dropConnectionLocked(s);
 }
 
 // The connect outcome of attempt `epoch` reaches the dispatcher on the main thread, unless the attempt
@@ -330,8 +339,27 @@ int NetServer::GetLastSocketError() { return errno; }
 void NetServer::dispatch() {
     const std::int32_t code = net().m_Reader.GetMsgCode();
     CGameLog("recv code : %d", code);
-    CGameMsgHandlerManager::getHinstance()->Call(static_cast<EMsgS2CCode>(code));
+    if (CGameMsgHandlerManager::getHinstance()->Deliver(static_cast<EMsgS2CCode>(code)) ==
+        msghandler_detail::EDelivery::kBadBody) {
+        // A peer that sends what we cannot read is broken: nothing it says next can be trusted, and the
+        // request it answered has no answer.
+        engine::log("body of code %d does not decode, closing the connection", code);
+        closeBroken();
+        return;
+    }
     nethooks::frameHandled(code);
+}
+
+void NetServer::closeBroken() {
+    net().brokenClose = true;
+    Close();
+}
+
+bool NetServer::takeBrokenClose() {
+    NetState& s = net();
+    const bool broken = s.brokenClose;
+    s.brokenClose = false;
+    return broken;
 }
 
 bool NetServer::dispatchPass() {
@@ -339,25 +367,54 @@ bool NetServer::dispatchPass() {
     std::lock_guard<std::mutex> lock(s.m_lock);
     s.inPass = true;
     const std::uint32_t epoch = s.epoch.load();
+    // Closed by the peer (not by us), now or while the pass runs: what had fully arrived (all of it, since
+    // appending takes m_lock) is delivered before the close counts. peerGoneEpoch is set before the
+    // connected flag drops.
+    const auto peerGone = [&s, epoch] { return s.peerGoneEpoch.load() == epoch; };
+    bool delivered = false;
     // The connection is checked before every frame: a handler that closes it (or connects anew)
     // ends the pass.
-    while (s.m_isConnected && s.epoch.load() == epoch && s.m_Reader.GetBufferSize() > 0) {
+    while ((s.m_isConnected || peerGone()) && s.epoch.load() == epoch && s.m_Reader.GetBufferSize() > 0) {
         if (s.m_Reader.ReadHead()) {
+            delivered = true;
             dispatch();
             continue;
         }
-        if (s.m_Reader.IsBroken()) {
+        if (s.m_Reader.IsBroken() && s.m_isConnected) {
             engine::log("frame error %d, closing the connection", s.m_Reader.GetError());
-            Close();
+            closeBroken();
         }
         break;
     }
+    if (!s.m_isConnected && peerGone() && s.epoch.load() == epoch) s.resetPending = true;
+    watchBegunFrame(delivered);
     s.inPass = false;
     if (s.resetPending) {
         s.resetPending = false;
         s.resetFrames();
     }
     return s.m_isConnected;
+}
+
+// A frame that has begun and does not finish within kFrameTimeoutSeconds holds the connection for
+// nothing: the peer is broken. Under m_lock, in the pass.
+void NetServer::watchBegunFrame(bool delivered) {
+    NetState& s = net();
+    const bool begun = s.m_isConnected && s.m_Reader.GetBufferSize() > 0;
+    if (!begun || delivered || s.frameEpoch != s.epoch.load()) {
+        s.frameEpoch = s.epoch.load();
+        s.frameBegunAt = begun ? engine::Clock::monotonicSeconds() : -1.0;
+        return;
+    }
+    if (s.frameBegunAt < 0) {
+        s.frameBegunAt = engine::Clock::monotonicSeconds();
+        return;
+    }
+    if (engine::Clock::monotonicSeconds() - s.frameBegunAt < kFrameTimeoutSeconds) return;
+    engine::log("frame not finished within %d s, closing the connection",
+                static_cast<int>(kFrameTimeoutSeconds));
+    s.frameBegunAt = -1.0;
+    closeBroken();
 }
 
 const std::string& NetServer::lastAddress() { return net().lastAddress; }

@@ -25,6 +25,8 @@ class MessageLite;
 class NetServer {
 public:
     static constexpr std::size_t kRecvChunk = 65536;
+    // A frame whose header has begun must be whole within this (as the devserver allows).
+    static constexpr double kFrameTimeoutSeconds = 10.0;
 
     // Call once on the main thread before connecting (the loading screen does, when it finishes).
     static bool InitServer();
@@ -47,13 +49,20 @@ public:
     static CExternalReader* GetReader();
     static int GetLastSocketError();
 
-    // Logs "recv code : %d" and hands the current frame to the handler registry.
+    // Logs "recv code : %d" and hands the current frame to the handler registry. A body that does not
+    // decode closes the connection as broken (and the answer does not count as handled).
     static void dispatch();
 
     // One dispatch pass (CMessageDispatch's per-frame update): every complete frame in the buffer, as
-    // long as the connection stands. A broken frame stream closes the connection. Returns whether
-    // the connection still stands.
+    // long as the connection stands; when the peer has closed it, the frames that had fully arrived
+    // before the close. A broken frame stream, an undecodable body or a begun frame unfinished after
+    // kFrameTimeoutSeconds closes the connection as broken. Returns whether the connection still stands.
     static bool dispatchPass();
+
+    // Closes because the peer broke the protocol: the loss is reported even if a close was expected.
+    static void closeBroken();
+    // Whether the last close was such a one (and forgets it). Main thread.
+    static bool takeBrokenClose();
 
     static const std::string& lastAddress();
     static std::uint16_t lastPort();
@@ -68,6 +77,9 @@ public:
     // thread, with no connection open.
     static void setTransport(INetTransport* transport);
     static INetTransport* transport();
+
+private:
+    static void watchBegunFrame(bool delivered);
 };
 
 // The connection's reader, for the message handlers.

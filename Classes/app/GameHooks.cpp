@@ -12,6 +12,7 @@
 #include "uicontroll/ResultBox.h"
 #include "view/Waiting.h"
 #include "view/fight/fightSystem/FightControl.h"
+#include "view/login/LogOff.h"
 #include "view/login/LoginScene.h"
 #include "view/main/HomeView.h"
 #include "view/main/MainScene.h"
@@ -70,6 +71,8 @@ void installGameHooks() {
     hooks.isWaitingShown = [] { return CWaiting::m_this != nullptr && CWaiting::m_this->isShown(); };
     hooks.isDisconnectExpected = [] { return CPublicDataManager::getHinstance()->isExpectedDisconnect(); };
     hooks.frameHandled = &CNetRequest::onFrameHandled;
+    // The OK of the lost-connection box and of a kick outside the login screen.
+    hooks.logOff = &entry::logOffToLogin;
     hooks.dispatchPassDone = [] {
         if (CPlayerDataManager::m_this != nullptr) CPlayerDataManager::m_this->announceChanges();
     };

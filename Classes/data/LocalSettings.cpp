@@ -5,6 +5,13 @@
 namespace settings {
 namespace {
 engine::UserDefault* store() { return engine::UserDefault::getInstance(); }
+
+// A stored number outside the key's range (a hand-edited or damaged file) reads as the default, never
+// as a value clamped to the integer limits.
+int rangedInteger(const char* key, int defaultValue, int lo, int hi) {
+    const int value = store()->getIntegerForKey(key, defaultValue);
+    return value < lo || value > hi ? defaultValue : value;
+}
 }  // namespace
 
 std::string getUsername() { return store()->getStringForKey(kUsername, ""); }
@@ -28,7 +35,7 @@ LastServer getLastServer() {
     LastServer s;
     s.name = store()->getStringForKey(kHostName, "");
     s.ip = store()->getStringForKey(kHostIp, "");
-    s.port = store()->getIntegerForKey(kHostPort, kDefaultHostPort);
+    s.port = rangedInteger(kHostPort, kDefaultHostPort, kMinPort, kMaxPort);
     s.id = store()->getIntegerForKey(kHostId, kDefaultHostId);
     return s;
 }
@@ -40,8 +47,12 @@ void setLastServer(const LastServer& server) {
     store()->setIntegerForKey(kHostId, server.id);
 }
 
-int getMusicValue() { return store()->getIntegerForKey(kMusicValue, kDefaultVolumeValue); }
-int getEffectValue() { return store()->getIntegerForKey(kEffectValue, kDefaultVolumeValue); }
+int getMusicValue() {
+    return rangedInteger(kMusicValue, kDefaultVolumeValue, kMinVolumeValue, kMaxVolumeValue);
+}
+int getEffectValue() {
+    return rangedInteger(kEffectValue, kDefaultVolumeValue, kMinVolumeValue, kMaxVolumeValue);
+}
 bool isMusicClosed() { return store()->getBoolForKey(kIsCloseMusic, false); }
 bool isEffectClosed() { return store()->getBoolForKey(kIsCloseEffect, false); }
 void setMusicValue(int value) { store()->setIntegerForKey(kMusicValue, value); }

@@ -24,6 +24,11 @@ inline constexpr const char* kDownloadedVersionCode = "downloaded-version-code";
 inline constexpr int kDefaultHostPort = 0;
 inline constexpr int kDefaultHostId = -1;
 inline constexpr int kDefaultVolumeValue = 100;
+// Ranges of the numeric keys: a stored value outside reads as the default.
+inline constexpr int kMinVolumeValue = 0;
+inline constexpr int kMaxVolumeValue = 100;
+inline constexpr int kMinPort = 1;
+inline constexpr int kMaxPort = 65535;
 
 // The last account. The password is the hash the login view held; stored in the protected slot.
 std::string getUsername();

@@ -212,7 +212,7 @@ void CPlayerDataManager::runChangeCall(engine::CallFunc* callback) {
 void CPlayerDataManager::requestEnterGame(std::uint64_t roleId) {
     C2PEnterGame msg;
     msg.set_role_id(roleId);
-    m_enteringGame = true;
+    m_entryStep = EEntryStep::kEnterGame;
     // The busy indicator the login showed stays up until the team arrives and the main scene opens.
     CNetRequest::send(kMsgC2PEnterGame, msg, kMsgG2CTeam);
 }
@@ -230,7 +230,7 @@ void CPlayerDataManager::handleLoginFaild(P2CKick& msg) {
     hideWaiting();
     // The server closes the connection after a kick: that close is no "connection lost".
     CPublicDataManager::getHinstance()->setExpectedDisconnect(true);
-    m_enteringGame = false;
+    m_entryStep = EEntryStep::kNone;
     showBox(kickTitle(msg), [] {
         if (CPlayerDataManager::m_this != nullptr) CPlayerDataManager::m_this->_onKickMessage(nullptr);
     });
@@ -244,12 +244,23 @@ void CPlayerDataManager::_onKickMessage(engine::Node*) {
     }
 }
 
+bool CPlayerDataManager::takeEntryStep(EEntryStep awaited, EEntryStep next, int code) {
+    if (m_entryStep != awaited) {
+        CGameLog("%d outside the entry, ignored", code);
+        return false;
+    }
+    m_entryStep = next;
+    return true;
+}
+
 void CPlayerDataManager::_onEnterGame() {
     CGameLog("_onEnterGame");
+    if (!takeEntryStep(EEntryStep::kEnterGame, EEntryStep::kWorld, kMsgP2CEnterGame)) return;
     NetServer::Send(kMsgC2GEnterWorld);
 }
 
 void CPlayerDataManager::_onEnterWorld() {
+    if (!takeEntryStep(EEntryStep::kWorld, EEntryStep::kCharacters, kMsgG2CEnterWorld)) return;
     NetServer::Send(kMsgC2GGetAllCharacter);
     NetServer::Send(kMsgC2GGetGuide);
 }
@@ -260,6 +271,8 @@ void CPlayerDataManager::_onRecvPlayerRoles(G2CGetAllCharacter& msg) {
     m_deckSize = clampTo16(msg.deck_size());
     m_remainScanCount = clampTo16(msg.remain_scan_count());
     markChanged(EPlayerDataPart::kCharacters);
+    // The list is also the answer of later refreshes: only the entry asks for the rest.
+    if (!takeEntryStep(EEntryStep::kCharacters, EEntryStep::kTeam, kMsgG2CGetAllCharacter)) return;
     NetServer::Send(kMsgC2GGetAllItem);
     NetServer::Send(kMsgC2GGetAllEquip);
     NetServer::Send(kMsgC2GGetTeam);
@@ -273,8 +286,8 @@ void CPlayerDataManager::getTeamInfoResult(Team& msg) {
     markChanged(EPlayerDataPart::kTeam);
     hideWaiting();
     // Only the entry ends in the main scene: a team message at any other time (mid-battle) changes the team.
-    if (!m_enteringGame) return;
-    m_enteringGame = false;
+    if (m_entryStep != EEntryStep::kTeam) return;
+    m_entryStep = EEntryStep::kNone;
     CNetRequest::afterReply(&CPlayerDataManager::openMainScene);
 }
 
@@ -605,7 +618,7 @@ void CPlayerDataManager::clearCurrentPlayerData() {
     m_taskState.set_current_quest_id(0);
     m_gold = 0;
     m_gems = 0;
-    m_enteringGame = false;
+    m_entryStep = EEntryStep::kNone;
     CPublicDataManager::getHinstance()->releaseFightScene();
     for (EPlayerDataPart part :
          {EPlayerDataPart::kHead, EPlayerDataPart::kCharacters, EPlayerDataPart::kItems,

@@ -95,7 +95,7 @@ public:
     // reply accepts it.
     void requestUpdateTeamInfo(const int* ids);
     // Whether the entry sequence is under way (requested, and the team not yet arrived).
-    bool isEnteringGame() const { return m_enteringGame; }
+    bool isEnteringGame() const { return m_entryStep != EEntryStep::kNone; }
 
     // ---- Queries (main thread). Lists are copies; a pointer stays valid until its list next changes.
     std::vector<net_protocol::G2CCharacter> getMyRoles() const;
@@ -217,13 +217,25 @@ public:
 
 private:
     void registerHandlers();
+    enum class EEntryStep;
+    // Moves the entry from `awaited` to `next`; false (and a log line) when `awaited` is not the step.
+    bool takeEntryStep(EEntryStep awaited, EEntryStep next, int code);
     void applyResource(const net_protocol::G2CRes& res);
     void runChangeCall(engine::CallFunc* callback);
     static void openMainScene();
 
     engine::CallFunc* m_itemChangeCall = nullptr;
     engine::CallFunc* m_equipChangeCall = nullptr;
-    bool m_enteringGame = false;
+    // The answer the entry sequence waits for: each step is taken only while its request is pending, so
+    // an answer the client never asked for (or a repeated one) moves nothing.
+    enum class EEntryStep {
+        kNone,
+        kEnterGame,   // 6000004 sent, 6100005 awaited
+        kWorld,       // 6200001 sent, 6300002 awaited
+        kCharacters,  // 6200200 sent, 6300200 awaited
+        kTeam,        // 6200500 sent, 6300500 awaited
+    };
+    EEntryStep m_entryStep = EEntryStep::kNone;
     bool m_hasTaskState = false;
     unsigned m_revisions[static_cast<int>(EPlayerDataPart::kCount)] = {};
     struct Listener {

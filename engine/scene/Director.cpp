@@ -163,6 +163,15 @@ void Director::pushScene(Scene* scene) {
     m_sceneOps.push_back({SceneOp::Push, scene});
 }
 
+void Director::replaceAllScenes(Scene* scene) {
+    if (!scene) {
+        ENGINE_ASSERT(false, "Director::replaceAllScenes: scene is null");
+        return;
+    }
+    scene->retain();
+    m_sceneOps.push_back({SceneOp::ReplaceAll, scene});
+}
+
 void Director::popScene() { m_sceneOps.push_back({SceneOp::Pop, nullptr}); }
 
 void Director::end() { m_sceneOps.push_back({SceneOp::End, nullptr}); }
@@ -209,6 +218,27 @@ void Director::applySceneOps() {
                 }
                 m_scenes.push_back(op.scene);
                 enter(op.scene);
+                break;
+            }
+            case SceneOp::ReplaceAll: {
+                bool kept = false;
+                while (!m_scenes.empty()) {
+                    Scene* old = m_scenes.back();
+                    m_scenes.pop_back();
+                    if (old == op.scene) {
+                        kept = true;  // already on the stack: it stays, without leaving
+                        continue;
+                    }
+                    leave(old, true);
+                    old->release();
+                }
+                m_scenes.push_back(op.scene);
+                if (kept) {
+                    op.scene->release();  // the stack's own reference is the one it had
+                    if (!op.scene->isRunning()) enter(op.scene);
+                } else {
+                    enter(op.scene);
+                }
                 break;
             }
             case SceneOp::Push: {

@@ -80,6 +80,9 @@ public:
     void runWithScene(Scene* scene);
     void replaceScene(Scene* scene);
     void pushScene(Scene* scene);
+    // Every scene of the stack leaves (the top one first, each with cleanup) and `scene` runs alone;
+    // the scenes below the top never come back on the stage on the way.
+    void replaceAllScenes(Scene* scene);
     // Popping the last scene ends the director.
     void popScene();
     // Ends: every scene leaves the stage and is released at the next frame boundary.
@@ -123,7 +126,7 @@ private:
     void applySceneOps();
     void drawScene();
 
-    enum class SceneOp { Run, Replace, Push, Pop, End };
+    enum class SceneOp { Run, Replace, ReplaceAll, Push, Pop, End };
     struct PendingScene {
         SceneOp op;
         Scene* scene;  // retained while pending

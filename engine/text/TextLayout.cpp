@@ -190,7 +190,10 @@ bool layoutText(const std::string& utf8, const TextStyle& style, TextLayoutResul
 
     // Characters with their face; line feeds split paragraphs.
     std::vector<std::vector<Glyph>> paragraphs(1);
+    std::size_t characters = 0;
     for (std::uint32_t cp : decodeUtf8(utf8)) {
+        // Text past the bound is not shown: a label is never a book, whatever a server sends.
+        if (++characters > kMaxLabelCharacters) break;
         if (cp == '\r') continue;
         if (cp == '\n') {
             paragraphs.emplace_back();
@@ -250,14 +253,17 @@ bool layoutText(const std::string& utf8, const TextStyle& style, TextLayoutResul
     for (const Line& l : lines) textW = std::max(textW, l.width);
     const bool blank = utf8.empty();
     const int textH = blank ? 0 : static_cast<int>(lines.size()) * lineSkip;
-    const int imgW = boxW > 0 ? static_cast<int>(std::ceil(boxW)) : (blank ? 0 : textW + 2 * outline);
-    const int imgH = boxH > 0 ? static_cast<int>(std::ceil(boxH)) : (blank ? 0 : textH + 2 * outline);
-    out.width = boxW > 0 ? boxW : static_cast<float>(imgW);
-    out.height = boxH > 0 ? boxH : static_cast<float>(imgH);
+    int imgW = boxW > 0 ? static_cast<int>(std::ceil(boxW)) : (blank ? 0 : textW + 2 * outline);
+    int imgH = boxH > 0 ? static_cast<int>(std::ceil(boxH)) : (blank ? 0 : textH + 2 * outline);
+    // The picture is clipped to the bounds (what lies beyond is not drawn), so no label costs more
+    // than kMaxLabelWidth x kMaxLabelHeight pixels.
+    const bool clipped = imgW > kMaxLabelWidth || imgH > kMaxLabelHeight;
+    imgW = std::min(imgW, kMaxLabelWidth);
+    imgH = std::min(imgH, kMaxLabelHeight);
+    out.width = boxW > 0 && !clipped ? boxW : static_cast<float>(imgW);
+    out.height = boxH > 0 && !clipped ? boxH : static_cast<float>(imgH);
     out.lineCount = blank ? 0 : static_cast<int>(lines.size());
     if (imgW <= 0 || imgH <= 0) return true;
-    if (static_cast<long long>(imgW) * imgH > 64ll * 1024 * 1024)
-        return true;  // absurd dimensions: no picture
 
     RawImage& img = out.image;
     img.width = imgW;
@@ -279,7 +285,9 @@ bool layoutText(const std::string& utf8, const TextStyle& style, TextLayoutResul
             if (style.hAlign == TextHAlignment::CENTER) x = outline + (innerW - l.width) / 2;
             if (style.hAlign == TextHAlignment::RIGHT) x = outline + innerW - l.width;
             const int baseline = top + static_cast<int>(li) * lineSkip + ascent;
+            if (baseline - ascent >= imgH) break;  // below the picture
             for (const Run& r : m.runs(l.glyphs, 0, l.glyphs.size())) {
+                if (x >= imgW) break;  // right of the picture
                 TTF_Font* f = fonts[r.font];
                 int rw = 0, rh = 0;
                 TTF_SizeUTF8(f, r.text.c_str(), &rw, &rh);

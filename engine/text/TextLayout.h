@@ -33,6 +33,12 @@ struct TextLayoutResult {
     int lineCount = 0;
 };
 
+// Bounds of every label's picture: characters past kMaxLabelCharacters are not shown, and the picture
+// is clipped to kMaxLabelWidth x kMaxLabelHeight pixels (at most 8 MB, whatever the text or the box).
+inline constexpr std::size_t kMaxLabelCharacters = 2048;
+inline constexpr int kMaxLabelWidth = 2048;
+inline constexpr int kMaxLabelHeight = 1024;
+
 // False only when no font can be opened at all; the result then keeps the requested dimensions.
 bool layoutText(const std::string& utf8, const TextStyle& style, TextLayoutResult& out);
 

@@ -102,11 +102,14 @@ void Game::onConnect(SessionId session) {
     int pending = 0;
     for (const auto& [sid, other] : m_sessions) pending += other.phase == Phase::kConnected;
     if (pending <= std::max(1, m_options.maxPendingLogins)) return;
-    // Session ids grow with time: the first one waiting is the oldest.
+    // Session ids grow with time: the first one waiting is the oldest. A burst of players connects before
+    // their logins are read: only a connection that has sent nothing makes way, never one whose login is
+    // on its way (none at all: the login time-out clears the rest).
     for (auto it = m_sessions.begin(); it != m_sessions.end(); ++it) {
         if (it->second.phase != Phase::kConnected || it->first == session) continue;
+        if (!m_transport.hasSentNothing(it->first)) continue;
         note("session " + std::to_string(it->first) +
-             ": too many connections waiting to log in, closing the oldest");
+             ": too many connections waiting to log in, closing the oldest silent one");
         m_transport.close(it->first);
         // Forgotten now: it no longer counts, and nothing it still sends is taken.
         m_sessions.erase(it);

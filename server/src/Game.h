@@ -42,6 +42,9 @@ public:
     virtual void send(SessionId session, std::int32_t code, const std::string& body) = 0;
     // Closes the connection once what was sent to it has left.
     virtual void close(SessionId session) = 0;
+    // Whether the connection has sent no byte at all so far (nothing received, nothing waiting to be
+    // read). A transport that cannot tell says so of every connection.
+    virtual bool hasSentNothing(SessionId session) { return true; }
 };
 
 struct Notice {
@@ -54,8 +57,8 @@ struct GameOptions {
     std::int64_t tokenMaxAge = 24 * 3600;
     int apRegenSeconds = 300;
     bool maintenance = false;
-    int maxSessions = 500;      // logged-in players
-    int maxPendingLogins = 64;  // connections that have not logged in yet; the oldest makes way
+    int maxSessions = 500;       // logged-in players
+    int maxPendingLogins = 256;  // connections that have not logged in yet; the oldest silent one makes way
     int loginTimeoutSeconds = 10;
     std::vector<Notice> notices;
     bool guideDone = false;      // new roles start with the guide finished (tests, demos)
@@ -68,8 +71,9 @@ public:
          GameOptions options);
     ~Game();
 
-    // A new connection. When more than `maxPendingLogins` have not logged in, the oldest of them is closed,
-    // so connections that never log in cannot keep a real player out.
+    // A new connection. When more than `maxPendingLogins` have not logged in, the oldest of them that has
+    // sent nothing at all is closed, so connections that never log in cannot keep a real player out; one
+    // that has sent its login (read or still waiting to be read) is never closed to make room.
     void onConnect(SessionId session);
     void onDisconnect(SessionId session);
     // One received frame. An unknown code or a body that does not parse closes the connection.

@@ -151,7 +151,7 @@ std::string helpText() {
         const GameOptions g;
         const ServerOptions so;
         t += "  Connections that have not logged in: at most " + std::to_string(g.maxPendingLogins) +
-             " at a time (a new one closes the oldest),\n";
+             " at a time (a new one closes the oldest that has sent nothing),\n";
         t += "  each closed after " + std::to_string(g.loginTimeoutSeconds) +
              " s without a login; they never count against --max-sessions. A frame once begun must be "
              "complete\n";

@@ -282,6 +282,7 @@ void Server::readFrom(Conn& c) {
             drop(c, "receive failed");
             return;
         }
+        c.heard = true;
         if (c.closing) continue;  // nothing more is read from a connection being closed
         if (c.kind == Kind::kGate) {
             // The gate speaks first and expects nothing.
@@ -402,6 +403,17 @@ std::vector<SessionId> Server::connections() const {
 bool Server::isOpen(SessionId id) const {
     const auto it = m_conns.find(id);
     return it != m_conns.end() && !it->second->dead;
+}
+
+bool Server::hasSentNothing(SessionId session) {
+    const auto it = m_conns.find(session);
+    if (it == m_conns.end()) return true;
+    Conn& c = *it->second;
+    if (c.heard || c.dead) return !c.heard;
+    char b;
+    // Accepted in this round, not read yet: what is waiting in the socket has been sent all the same.
+    if (recv(c.fd, &b, 1, MSG_PEEK | MSG_DONTWAIT) > 0) c.heard = true;
+    return !c.heard;
 }
 
 std::size_t Server::pendingOut(SessionId id) const {

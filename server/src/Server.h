@@ -81,6 +81,8 @@ public:
     // Transport
     void send(SessionId session, std::int32_t code, const std::string& body) override;
     void close(SessionId session) override;
+    // Looks at the socket without taking anything from it: bytes waiting count as sent.
+    bool hasSentNothing(SessionId session) override;
 
     std::function<void(const std::string&)> log;
 
@@ -95,6 +97,7 @@ private:
         std::string out;
         std::size_t outOffset = 0;
         bool closing = false;  // close once `out` has left
+        bool heard = false;    // some byte came from the peer
         bool dead = false;
         std::int64_t deadline = 0;      // steady milliseconds; 0: none
         std::int64_t frameStarted = 0;  // when the unfinished frame in `reader` began; 0: none

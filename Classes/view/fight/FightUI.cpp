@@ -31,6 +31,9 @@ engine::LayerColor* nameplate(float x, float y) {
 
 std::string fractionText(int a, int b) { return std::to_string(a) + "/" + std::to_string(b); }
 
+// A turn counter from the server as the round plate shows it: never negative, at most three digits.
+int shownRound(int round) { return std::clamp(round, 0, CFightUI::kMaxRoundShown); }
+
 // ---------------------------------------------------------------- CImageItemNode
 
 CImageItemNode* CImageItemNode::create(const engine::Size& valueSize) {
@@ -138,7 +141,9 @@ void CFightUI::setTotalRound(int total) {
     m_totalRound = total;
     m_round->setString(fractionText(1, kRoundsShown));
 }
-void CFightUI::setCurrentRound(int round) { m_round->setString(fractionText(round, kRoundsShown)); }
+void CFightUI::setCurrentRound(int round) {
+    m_round->setString(fractionText(shownRound(round), kRoundsShown));
+}
 void CFightUI::setGold(int gold) {
     m_gold = gold;
     m_goldItem->setString(std::to_string(gold));
@@ -195,7 +200,7 @@ bool CChallengeUi::init() {
 }
 
 void CChallengeUi::setCurrentRound(int round) {
-    m_round->setString(fractionText(round, CFightUI::kRoundsShown));
+    m_round->setString(fractionText(shownRound(round), CFightUI::kRoundsShown));
 }
 
 void CChallengeUi::setPlayerName(const std::string& own, const std::string& opponent) {

@@ -36,6 +36,8 @@ private:
 class CFightUI : public engine::Node {
 public:
     static constexpr int kRoundsShown = 30;
+    // The highest current round the plate shows (a larger or negative counter is clamped into 0 to this).
+    static constexpr int kMaxRoundShown = 999;
     // Room for the task name on its plate: the plate starts 10 points beyond the screen's left edge, so
     // a name centred on it keeps clear of that edge only up to this width.
     static constexpr float kTaskWidth = 148.f;

@@ -200,6 +200,12 @@ void CLoginView::onConnectOk() {
 }
 
 void CLoginView::handleLoginSuccess(net_protocol::P2CLogin& msg) {
+    // Only the answer of a login sent on this connection: one before it would enter a role the account
+    // may never have owned.
+    if (!CNetRequest::isPending(kMsgP2CLogin)) {
+        CGameLog("%d without a login pending, ignored", kMsgP2CLogin);
+        return;
+    }
     CPublicDataManager::getHinstance()->setExpectedDisconnect(false);
     settings::setUsername(m_accountName);
     settings::setPassword(m_passwordHash);

@@ -189,6 +189,10 @@ void CRoleCreate::onSureBtnClicke(engine::Node* sender) {
 }
 
 void CRoleCreate::_onCreateRoleResult(net_protocol::P2CCreateRole& msg) {
+    if (!CNetRequest::isPending(kMsgP2CCreateRole)) {
+        CGameLog("%d without a creation pending, ignored", kMsgP2CCreateRole);
+        return;
+    }
     m_reply = msg;
     CGameLog("%d", msg.result());
     switch (msg.result()) {

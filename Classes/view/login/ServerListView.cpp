@@ -95,6 +95,9 @@ void CServerListView::updateServerList() {
 
 void CServerListView::showRowCount() {
     m_list->setNumOfCells(static_cast<unsigned int>(m_servers.size()), true);
+    // The list opens at its first row (the newest server), however long it is.
+    engine::TableView* table = m_list->getTableView();
+    table->setContentOffset(engine::Vec2(0, table->minContainerOffset().y), false);
 }
 
 void CServerListView::setServerSelectChange(engine::CallFuncN* callback) {

@@ -1,7 +1,9 @@
 #include "view/login/ServerManager.h"
 
+#include "GameLog.h"
 #include "Net/MsgHandlerManager.h"
 #include "Net/NetServer.h"
+#include "data/LocalSettings.h"
 #include "data/PublicDataManager.h"
 #include "host/bridge/Endpoints.h"
 #include "uicontroll/NodeCallback.h"
@@ -39,7 +41,16 @@ void CServerManager::setGetListSuccessCallback(engine::CallFuncN* callback) {
 void CServerManager::handlerServerList(net_protocol::C2CServerList& msg) {
     NetServer::Close();
     if (CWaiting::m_this != nullptr) CWaiting::m_this->hide();
-    m_servers.assign(msg.info().begin(), msg.info().end());
+    m_servers.clear();
+    for (const ServerInfo& info : msg.info()) {
+        // A port that does not fit 16 bits would wrap into some other port: the row is refused.
+        if (info.port() < settings::kMinPort || info.port() > settings::kMaxPort) {
+            CGameLog("server %d: port %d out of range, row refused", static_cast<int>(info.id()),
+                     static_cast<int>(info.port()));
+            continue;
+        }
+        m_servers.push_back(info);
+    }
     // The dialog keeps its own copy of the list: it must never index a copy of another length.
     CServerListView::getHinstance()->updateServerList();
     uictl::runCallback(m_listArrived, nullptr);

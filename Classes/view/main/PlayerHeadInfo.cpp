@@ -16,6 +16,13 @@ const engine::Color3B kRed(255, 0, 0);
 const engine::Color3B kWhite(255, 255, 255);
 const engine::Color3B kGreen(0, 255, 0);
 
+// Shrinks a value too wide for its place on the plate (a full scale otherwise).
+void fitWidth(engine::Node* label, float width) {
+    label->setScale(1.f);
+    const float w = label->getContentSize().width;
+    if (w > width && w > 0) label->setScale(width / w);
+}
+
 GUILabelFont* addLabel(engine::Node* parent, const std::string& text, const engine::Color3B& color, float x,
                        float y) {
     GUILabelFont* label = GUILabelFont::create(text, "", 25);
@@ -103,18 +110,31 @@ std::string CPlayerHeadInfo::portraitPicture(int roleType) {
     return name;
 }
 
+int CPlayerHeadInfo::shownLevel(int level) {
+    const auto& levels = CExpConfig::getHinstance()->getMap();
+    const int highest = levels.empty() ? 1 : std::max(1, static_cast<int>(levels.rbegin()->first));
+    return std::clamp(level, 1, highest);
+}
+
 void CPlayerHeadInfo::updateShow() {
     const CPlayerDataManager* data = CPlayerDataManager::getHinstance();
-    const int level = data->getBaseData().level();
-    m_level->updateData(level);
+    // Values from the server at their limits still read as numbers that fit their places (a level the
+    // experience table lacks keeps an empty bar).
+    const int level = data->getLevel();
+    m_level->updateData(shownLevel(level));
     const sExpInfo* exp = CExpConfig::getHinstance()->getExpByLevel(level);
     const double needed = exp == nullptr ? 0.0 : resconfig::toFloat(exp->ExpNext.c_str());
     m_expBar->setPercentage(percentOf(data->getBaseData().exp(), needed));
 
     if (data->getRoleProfile().has_name()) m_name->updateData(data->getRoleProfile().name());
     m_portrait->setNormalSprite(portraitPicture(static_cast<int>(data->getRoleProfile().type())));
-    m_gold->updateData(std::to_string(data->getGold()));
-    m_gems->updateData(std::to_string(data->getGems()));
-    m_actionBar->setPercentage(percentOf(data->getActionPoint(), data->getActionPointMax()));
-    m_actionText->updateData(actionPointText(data->getActionPoint(), data->getActionPointBuff()));
+    m_gold->updateData(std::to_string(std::max(0, data->getGold())));
+    fitWidth(m_gold, kCurrencyWidth);
+    m_gems->updateData(std::to_string(std::max(0, data->getGems())));
+    fitWidth(m_gems, kCurrencyWidth);
+    const int points = std::max(0, data->getActionPoint());
+    m_actionBar->setPercentage(percentOf(points, data->getActionPointMax()));
+    m_actionText->updateData(actionPointText(std::min(points, kMaxActionShown),
+                                             std::clamp(data->getActionPointBuff(), 0, kMaxActionShown)));
+    fitWidth(m_actionText, kActionTextWidth);
 }

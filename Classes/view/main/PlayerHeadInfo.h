@@ -23,6 +23,13 @@ public:
     static float percentOf(double value, double whole);
     static std::string actionPointText(int points, int buff);
     static std::string portraitPicture(int roleType);
+    // The level shown: within 1 and the experience table's highest level (1 when it has none).
+    static int shownLevel(int level);
+    // Widest values on the plate: a longer one is shrunk to this width, never runs over its neighbour.
+    static constexpr float kCurrencyWidth = 95;
+    // Action points and their buff are shown up to five digits each.
+    static constexpr int kMaxActionShown = 99999;
+    static constexpr float kActionTextWidth = 120;
 
     TouchableSprite* getPortrait() const { return m_portrait; }
     GUIKeyValueLabel* getLevelLabel() const { return m_level; }

@@ -1,8 +1,15 @@
 // Load of the development server: 200 simulated clients log in, create a role, run the entry chain and
-// fight one whole quest each, all at once over loopback against a real devserver process. Reports
-// logins per second and the server's peak memory. Plus the cost of resolving one battle.
+// fight one whole quest each, all at once over loopback against a real devserver process, while 500
+// connections sit idle without logging in. Reports logins per second and the server's peak memory; a
+// client that does not finish is an error and the program exits with 1. Plus the cost of resolving one
+// battle.
 
 #include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -26,6 +33,24 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kClients = 200;
 constexpr int kWaitMs = 30000;  // every wait of a client is bounded
+constexpr int kIdle = 500;      // connections held open without a login during the run
+
+// Set by any benchmark that could not measure what it claims: the program then exits with 1.
+bool g_failed = false;
+
+int openIdle(int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(static_cast<std::uint16_t>(port));
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
 
 struct ClientResult {
     bool entered = false;
@@ -83,20 +108,28 @@ void BM_TwoHundredClientsLogInAndQuest(benchmark::State& state) {
         state.PauseTiming();
         std::string dir = "/tmp/devserver-bench-XXXXXX";
         if (!mkdtemp(dir.data())) {
+            g_failed = true;
             state.SkipWithError("no temporary folder");
             return;
         }
         e2e::DevServerProcess server(dir, {"--max-sessions", "1000"});
         std::string error;
         if (!server.start(&error)) {
+            g_failed = true;
             state.SkipWithError(error.c_str());
             return;
         }
         std::optional<devauth::Secret> secret = devauth::Secret::loadOrCreate(server.secretFile(), &error);
         if (!secret) {
+            g_failed = true;
             state.SkipWithError(error.c_str());
             return;
         }
+        // Connections that never log in sit beside the players all along: they must not keep them out.
+        std::vector<int> idle;
+        for (int i = 0; i < kIdle; ++i)
+            if (const int fd = openIdle(server.gamePort()); fd >= 0) idle.push_back(fd);
+        state.counters["idle_connections"] = static_cast<double>(idle.size());
         std::vector<ClientResult> results(kClients);
         std::vector<std::thread> threads;
         state.ResumeTiming();
@@ -124,7 +157,13 @@ void BM_TwoHundredClientsLogInAndQuest(benchmark::State& state) {
         server.stop();
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
-        if (entered != kClients || quested != kClients) state.SkipWithError("not every client finished");
+        for (int fd : idle) ::close(fd);
+        if (entered != kClients || quested != kClients) {
+            // An error, not a figure: no timing resumes after it, and the program's status says so.
+            g_failed = true;
+            state.SkipWithError("not every client finished");
+            return;
+        }
         state.ResumeTiming();
     }
 }
@@ -159,4 +198,10 @@ BENCHMARK(BM_ResolveBattle);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return g_failed ? 1 : 0;
+}

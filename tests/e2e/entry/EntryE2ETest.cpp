@@ -232,6 +232,7 @@ TEST_F(EntryE2E, ASecondLoginOfTheSameAccountKicksTheFirstWithOneBox) {
     ASSERT_TRUE(wait([&] { return boxShown(); }));
     game->step(120);  // the server closes after the kick: no second box follows
     EXPECT_EQ(boxCount(), 1);
+    EXPECT_EQ(boxTitle(), text("systemError10002"));  // the kick itself, not a lost connection
     shot("kicked");
 }
 

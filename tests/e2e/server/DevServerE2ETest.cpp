@@ -11,7 +11,10 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <atomic>
 #include <iterator>
+#include <memory>
+#include <thread>
 
 #include "protocol/MsgCodes.h"
 #include "NP_Client.pb.h"
@@ -386,6 +389,45 @@ TEST_F(DevserverE2E, FiveHundredIdleConnectionsDoNotKeepPlayersOut) {
     C2CServerList list;
     ASSERT_TRUE(gate.expect(kMsgC2CServerList, &list));
     EXPECT_EQ(list.info(0).conn_count(), kPlayers);
+    for (int fd : idle) ::close(fd);
+}
+
+// 500 connections sit idle while 200 players connect and log in at the same moment (a restart, say):
+// every one of them is answered, none is closed to make room for a connection that sent nothing.
+TEST_F(DevserverE2E, ABurstOfLoginsBesideFiveHundredIdleConnectionsIsNotDropped) {
+    std::vector<int> idle;
+    for (int i = 0; i < 500; ++i) {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_port = htons(static_cast<std::uint16_t>(server->gamePort()));
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0) << i;
+        idle.push_back(fd);
+    }
+    // All of them connected before any sends its login, as when they wait on the listener's backlog.
+    constexpr int kPlayers = 200;
+    std::vector<std::unique_ptr<ProtoClient>> players;
+    for (int i = 0; i < kPlayers; ++i) {
+        players.push_back(std::make_unique<ProtoClient>());
+        ASSERT_TRUE(players.back()->connect(server->gamePort())) << i;
+    }
+    for (int i = 0; i < kPlayers; ++i) {
+        C2PLoginVostrik msg;
+        msg.set_member_id(21001 + i);
+        msg.set_token(token(21001 + i));
+        players[static_cast<std::size_t>(i)]->send(kMsgC2PLoginVostrik, msg);
+    }
+    std::atomic<int> answered{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kPlayers; ++i) {
+        threads.emplace_back([&, i] {
+            P2CLogin answer;
+            if (players[static_cast<std::size_t>(i)]->expect(kMsgP2CLogin, &answer, 30000)) ++answered;
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(answered.load(), kPlayers);
     for (int fd : idle) ::close(fd);
 }
 

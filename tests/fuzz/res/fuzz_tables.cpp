@@ -1,4 +1,5 @@
 // The table loader on arbitrary bytes: the first byte picks the table kind, the rest is the file.
+// Seeds: corpus/fuzz_res_tables/, made from the content tables by seed_corpus.sh.
 #include <unistd.h>
 
 #include <cstdint>
@@ -41,6 +42,11 @@ void runKeyed(const std::string& file) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    setUp();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     if (g_dir.empty()) setUp();

@@ -284,3 +284,33 @@ TEST_F(SceneTest, EndReleasesEveryScene) {
     EXPECT_TRUE(director()->isEnded());
     EXPECT_EQ(director()->getRunningScene(), nullptr);
 }
+
+// Replacing the whole stack: the top scene leaves, the one below never comes back on the stage, both
+// are released, and the new scene runs alone; a scene already below stays and enters once.
+TEST_F(SceneTest, ReplaceAllScenesLeavesTheStackWithoutUncoveringIt) {
+    bool aGone = false, bGone = false;
+    director()->runWithScene(make<NScene>("a", &aGone));
+    director()->pushScene(make<NScene>("b", &bGone));
+    step();
+    g_notices.clear();
+    NScene* c = make<NScene>("c");
+    director()->replaceAllScenes(c);
+    step();
+    EXPECT_EQ(g_notices, (std::vector<std::string>{"b:exiting", "b:exit", "c:enter", "c:entered"}));
+    EXPECT_TRUE(aGone);
+    EXPECT_TRUE(bGone);
+    EXPECT_EQ(director()->getRunningScene(), c);
+    EXPECT_EQ(director()->getSceneCount(), 1u);
+
+    bool cGone = false;
+    c->destroyed = &cGone;
+    director()->pushScene(make<NScene>("d"));
+    step();
+    g_notices.clear();
+    director()->replaceAllScenes(c);
+    step();
+    EXPECT_EQ(g_notices, (std::vector<std::string>{"d:exiting", "d:exit", "c:enter", "c:entered"}));
+    EXPECT_FALSE(cGone);
+    EXPECT_EQ(director()->getRunningScene(), c);
+    EXPECT_EQ(director()->getSceneCount(), 1u);
+}

@@ -254,6 +254,39 @@ TEST_F(WidgetTest, TextUsesFallbackFacesStrokeAndRealMetrics) {
               Size(50, 30));
 }
 
+// However long the text (a 100 KB name from a server) and however large the box, a label's picture stays
+// within its bounds; text within them is laid out as before.
+TEST_F(WidgetTest, ALabelsPictureIsBoundedWhateverItsText) {
+    const std::string hundredKb(100 * 1024, 'W');
+    std::string wrapped, lines;
+    for (int i = 0; i < 20000; ++i) wrapped += "word ";
+    for (int i = 0; i < 3000; ++i) lines += "ab\n";
+    struct Case {
+        const char* name;
+        LabelTTF* label;
+    } cases[] = {
+        {"one line", LabelTTF::create(hundredKb, "", 20)},
+        {"wrapped", LabelTTF::create(wrapped, "", 30, Size(360, 0), TextHAlignment::LEFT)},
+        {"huge box", LabelTTF::create("x", "", 20, Size(100000, 100000), TextHAlignment::LEFT)},
+        {"many lines", LabelTTF::create(lines, "", 40)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.label->getTexture(), nullptr);
+        const int w = c.label->getTexture()->getPixelsWide(), h = c.label->getTexture()->getPixelsHigh();
+        EXPECT_LE(w, kMaxLabelWidth);
+        EXPECT_LE(h, kMaxLabelHeight);
+        EXPECT_LE(c.label->getContentSize().width, kMaxLabelWidth);
+        EXPECT_LE(c.label->getContentSize().height, kMaxLabelHeight);
+        EXPECT_GT(w, 0);
+        EXPECT_GT(h, 0);
+    }
+    // Text within the bounds is laid out whole: the widest line that fits keeps its width.
+    const float one = LabelTTF::create("i", "", 20)->getContentSize().width;
+    const float many = LabelTTF::create(std::string(100, 'i'), "", 20)->getContentSize().width;
+    EXPECT_NEAR(many, 100 * one, 100);
+}
+
 TEST_F(WidgetTest, TextFieldTakesInputMethodTextUntilALineFeed) {
     TextFieldTTF* field = TextFieldTTF::create("name", "", 20);
     scene->addChild(field);

@@ -6,6 +6,8 @@
 #include <map>
 
 #include "EntryScreenTest.h"
+#include "engine/render/Texture2D.h"
+#include "engine/text/LabelTTF.h"
 #include "engine/ui/TableView.h"
 #include "uicontroll/GUILabelFont.h"
 #include "uicontroll/GUITableView.h"
@@ -128,6 +130,68 @@ TEST_F(ServerListTest, AListThatGrowsWhileTheDialogIsOpenIsShownWholeAndEveryRow
     client().step(1);
     EXPECT_EQ(targetName(), before);
     EXPECT_EQ(list()->getParent(), nullptr);
+}
+
+// Ports that do not fit 16 bits would wrap into another port (-29105 to 36431): their rows are refused,
+// so they are neither listed nor preselected.
+TEST_F(ServerListTest, ARowWithAPortOutOfRangeIsRefused) {
+    gateServers().clear_info();
+    *gateServers().add_info() = makeServer(1, "Test", "127.0.0.1", 9100, 10, 100);
+    for (int port : {0, -29105, 65536, 2147483647})
+        *gateServers().add_info() = makeServer(100 + (port & 0xff), "Bad", "127.0.0.1", port, 1, 100);
+    *gateServers().add_info() = makeServer(2, "Top", "127.0.0.1", 65535, 10, 100);
+    ASSERT_TRUE(reachLogin());
+    const auto& servers = CServerManager::getHinstance()->getAllServers();
+    ASSERT_EQ(servers.size(), 2u);
+    EXPECT_EQ(servers[0].name(), "Test");
+    EXPECT_EQ(servers[1].name(), "Top");
+    EXPECT_TRUE(client().logContains("port -29105 out of range, row refused"));
+    ASSERT_TRUE(openList());
+    EXPECT_EQ(list()->getList()->getNumOfCells(), 2u);
+}
+
+// A list longer than the view opens at its first row, the newest server, not at its oldest.
+TEST_F(ServerListTest, ALongListOpensAtItsFirstRow) {
+    gateServers().clear_info();
+    for (int id = 1; id <= 30; ++id)
+        *gateServers().add_info() = makeServer(id, "S" + std::to_string(id), "127.0.0.1", 9100 + id, 1, 100);
+    ASSERT_TRUE(reachLogin());
+    ASSERT_TRUE(openList());
+    ASSERT_EQ(list()->getList()->getNumOfCells(), 30u);
+    std::map<int, CServerCellItem*> shown = rows();
+    ASSERT_EQ(shown.count(0), 1u);
+    EXPECT_EQ(shown[0]->getNameLabel()->getString(), "30" + text("qu") + ":S30");
+    // The first row is inside the list's view, at its top.
+    const engine::Rect view = list()->getList()->visibleRect();
+    const engine::Vec2 first = shown[0]->convertToWorldSpace(
+        engine::Vec2(shown[0]->getContentSize().width / 2, shown[0]->getContentSize().height / 2));
+    EXPECT_TRUE(view.containsPoint(first)) << first.x << "," << first.y;
+    EXPECT_GT(first.y, view.getMidY());
+}
+
+// Two servers named with 100 KB of text each (the whole list just within the largest body), on the plate and
+// in the open list: every label's picture stays within its bounds, and all of them together cost a few
+// megabytes.
+TEST_F(ServerListTest, HundredKilobyteNamesCostAFewMegabytesAtMost) {
+    gateServers().clear_info();
+    *gateServers().add_info() = makeServer(1, std::string(100 * 1000, 'N'), "127.0.0.1", 9100, 10, 100);
+    *gateServers().add_info() = makeServer(2, std::string(100 * 1000, 'M'), "127.0.0.1", 9101, 10, 100);
+    ASSERT_TRUE(reachLogin());
+    ASSERT_TRUE(openList());
+    client().step(2);
+    std::size_t bytes = 0;
+    int labels = 0;
+    for (engine::LabelTTF* label : client().findAll<engine::LabelTTF>()) {
+        if (label->getTexture() == nullptr) continue;
+        const std::size_t w = static_cast<std::size_t>(label->getTexture()->getPixelsWide());
+        const std::size_t h = static_cast<std::size_t>(label->getTexture()->getPixelsHigh());
+        EXPECT_LE(w, static_cast<std::size_t>(engine::kMaxLabelWidth));
+        EXPECT_LE(h, static_cast<std::size_t>(engine::kMaxLabelHeight));
+        bytes += w * h * 4;
+        ++labels;
+    }
+    EXPECT_GE(labels, 3);  // the plate and the two rows
+    EXPECT_LT(bytes, 8u << 20) << bytes;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "NP_Client.pb.h"
 #include "NetFixture.h"
 #include "engine/base/CallFunc.h"
+#include "engine/platform/Clock.h"
 
 using nettest::LoopbackPeer;
 
@@ -341,3 +342,125 @@ TEST_F(Connection, CloseDuringConnectAbandonsTheAttempt) {
 }
 
 }  // namespace
+
+// The server sends its last words (a kick) and closes at once: every frame that had fully arrived is
+// delivered before the close counts, and the close is reported once, unless a handler expected it.
+class LastWordsBeforeTheClose : public Connection, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LastWordsBeforeTheClose, AreDeliveredThenTheCloseIsReportedOnce) {
+    LoopbackPeer peer;
+    Recorder rec;
+    connectTo(peer);
+    const bool handlerExpectsTheClose = GetParam();
+    rec.action = [this, handlerExpectsTheClose] { m_expectDisconnect = handlerExpectsTheClose; };
+    std::string burst = peer.frameMsg(kMsgP2CLogin, loginWithRole("Kay"));
+    burst += peer.frame(kMsgG2CEnterWorld);
+    const std::string cut = peer.frame(kMsgP2CEnterGame);
+    burst += cut.substr(0, cut.size() - 1);  // a frame never finished is not delivered
+    ASSERT_TRUE(peer.sendRaw(burst));
+    ASSERT_TRUE(waitForBuffered(burst.size()));
+    peer.closeClient();
+    ASSERT_TRUE(stepUntil([&] { return !CMessageDispatch::getHinstance()->isRunning(); }));
+    step(5);
+    EXPECT_EQ(rec.got, (std::vector<std::string>{"login:Kay", "enter-world"}));
+    EXPECT_EQ(m_boxes.size(), handlerExpectsTheClose ? 0u : 1u);
+    EXPECT_EQ(NetServer::bufferedBytes(), 0u);
+    EXPECT_FALSE(NetServer::isConnected());
+}
+
+INSTANTIATE_TEST_SUITE_P(ExpectedOrNot, LastWordsBeforeTheClose, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                             return i.param ? "HandlerExpectsIt" : "Unexpected";
+                         });
+
+// A body that does not decode (or a body where none belongs) is a broken peer: the connection closes,
+// nothing after it is delivered, the request helper is not told the answer came, and the one
+// lost-connection box shows even where a close was expected (the login, after the gate's list).
+struct BadBody {
+    const char* name;
+    int code;
+    std::string body;
+};
+
+class UndecodableBody : public Connection, public ::testing::WithParamInterface<BadBody> {};
+
+TEST_P(UndecodableBody, ClosesTheConnectionAndShowsTheLostBox) {
+    m_expectDisconnect = true;
+    std::vector<int> handled;
+    netHooks().frameHandled = [&handled](std::int32_t code) { handled.push_back(code); };
+    LoopbackPeer peer;
+    Recorder rec;
+    connectTo(peer);
+    std::string burst = peer.frame(GetParam().code, GetParam().body);
+    burst += peer.frame(kMsgG2CEnterWorld);
+    ASSERT_TRUE(peer.sendRaw(burst));
+    ASSERT_TRUE(stepUntil([&] { return !m_boxes.empty(); }));
+    EXPECT_TRUE(peer.waitForClientClose());
+    step(5);
+    EXPECT_TRUE(rec.got.empty());
+    EXPECT_TRUE(handled.empty());
+    EXPECT_FALSE(NetServer::isConnected());
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0], ENetMessageBox::kConnectionLost);
+    EXPECT_TRUE(logged("body of code " + std::to_string(GetParam().code) +
+                       " does not decode, closing the connection"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UndecodableBody,
+    ::testing::Values(BadBody{"Garbage", kMsgG2CUpdateItem, std::string("\xff\xff\xff", 3)},
+                      BadBody{"MissingRequiredFields", kMsgG2CUpdateItem, std::string()},
+                      BadBody{"BodyWhereNoneBelongs", kMsgP2CEnterGame, "x"}),
+    [](const ::testing::TestParamInfo<BadBody>& i) { return std::string(i.param.name); });
+
+// The engine's clock moves only with the frames stepped while it lives.
+struct ManualClock {
+    ManualClock() { engine::Clock::setManual(true); }
+    ~ManualClock() { engine::Clock::setManual(false); }
+};
+
+// A frame whose header came and whose body does not: the connection is closed as broken once the frame
+// has waited the bound (on the engine's clock), not before.
+TEST_F(Connection, ABegunFrameUnfinishedWithinTheBoundCloses) {
+    ManualClock clock;
+    LoopbackPeer peer;
+    Recorder rec;
+    connectTo(peer);
+    net_protocol::G2CUpdateItem item;
+    item.set_item_id(5);
+    item.set_count(7);
+    const std::string f = peer.frameMsg(kMsgG2CUpdateItem, item);
+    ASSERT_TRUE(peer.sendRaw(f.substr(0, f.size() - 2)));
+    ASSERT_TRUE(waitForBuffered(f.size() - 2));
+    step(60 * 9);  // nine seconds: still waiting
+    EXPECT_TRUE(NetServer::isConnected());
+    step(60 * 2);
+    EXPECT_FALSE(NetServer::isConnected());
+    EXPECT_TRUE(peer.waitForClientClose());
+    step(3);
+    EXPECT_TRUE(rec.got.empty());
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0], ENetMessageBox::kConnectionLost);
+    EXPECT_TRUE(logged("frame not finished within 10 s, closing the connection"));
+}
+
+// Frames that keep coming keep the connection: the bound is per frame, not per connection.
+TEST_F(Connection, FramesArrivingSteadilyAreNotCutByTheBound) {
+    ManualClock clock;
+    LoopbackPeer peer;
+    Recorder rec;
+    connectTo(peer);
+    for (int i = 0; i < 4; ++i) {
+        net_protocol::G2CUpdateItem item;
+        item.set_item_id(5);
+        item.set_count(i);
+        const std::string f = peer.frameMsg(kMsgG2CUpdateItem, item);
+        ASSERT_TRUE(peer.sendRaw(f.substr(0, f.size() - 1)));
+        ASSERT_TRUE(waitForBuffered(f.size() - 1));
+        step(60 * 6);
+        ASSERT_TRUE(peer.sendRaw(f.substr(f.size() - 1)));
+        ASSERT_TRUE(stepUntil([&] { return rec.got.size() == static_cast<std::size_t>(i + 1); }));
+    }
+    EXPECT_TRUE(NetServer::isConnected());
+    EXPECT_TRUE(m_boxes.empty());
+}

@@ -106,7 +106,9 @@ TEST_F(Registry, UnregisteredCodeDoesNotDisturbTheNextFrame) {
     EXPECT_FALSE(CGameMsgHandlerManager::getHinstance()->Call(kMsgG2CGetBuddyList));
 }
 
-// Bodies the handler cannot use: the owner is not called, the failure is logged, the stream goes on.
+// Bodies the handler cannot use: the owner is not called, the failure is logged and told apart from a
+// handled frame, and the registry goes on with the next frame (the connection closes on such a peer:
+// ConnectionTests).
 TEST_F(Registry, UnusableBodiesAreLoggedAndSkipped) {
     BonusOwner owner;
     net_protocol::G2CLoginBonus incomplete;
@@ -114,7 +116,13 @@ TEST_F(Registry, UnusableBodiesAreLoggedAndSkipped) {
     queueMsg(kMsgG2CLoginBonus, incomplete);
     queue(kMsgG2CEnterWorld, "unexpected");
     queueMsg(kMsgG2CLoginBonusReceived, bonus(6));
-    deliverAll();
+    using msghandler_detail::EDelivery;
+    std::vector<EDelivery> results;
+    while (GetReader()->GetBufferSize() > 0 && GetReader()->ReadHead())
+        results.push_back(CGameMsgHandlerManager::getHinstance()->Deliver(
+            static_cast<EMsgS2CCode>(GetReader()->GetMsgCode())));
+    EXPECT_EQ(results,
+              (std::vector<EDelivery>{EDelivery::kBadBody, EDelivery::kBadBody, EDelivery::kHandled}));
     EXPECT_EQ(owner.got, std::vector<std::string>{"taken:6"});
     EXPECT_TRUE(logged(" -> ReadBody MsgCode = 6301100"));
     EXPECT_TRUE(logged("Classes/Net/MsgHandlerManager function:Call line:89"));

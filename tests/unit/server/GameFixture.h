@@ -31,8 +31,10 @@ public:
         sent.push_back({s, code, body});
     }
     void close(SessionId s) override { closed.insert(s); }
+    bool hasSentNothing(SessionId s) override { return heard.count(s) == 0; }
     std::vector<Sent> sent;
     std::set<SessionId> closed;
+    std::set<SessionId> heard;  // connections whose bytes have come (a login on its way)
 };
 
 class ManualClock : public devserver::Clock {

@@ -99,6 +99,25 @@ TEST_F(DevserverGame, ConnectionsThatNeverLogInNeverKeepPlayersOut) {
     EXPECT_EQ(only<P2CKick>(request(c, kMsgC2PLoginVostrik, third), kMsgP2CKick).notice().type(), 10004);
 }
 
+// A burst of players connects before any login is read: those whose bytes have come are never closed to
+// make room, however many silent connections follow; only silent ones make way.
+TEST_F(DevserverGame, AConnectionWhoseLoginIsOnItsWayIsNeverClosedForASilentOne) {
+    options.maxPendingLogins = 4;
+    restart();
+    std::vector<test::SessionId> burst;
+    for (int i = 0; i < 200; ++i) {
+        burst.push_back(connect());
+        net.heard.insert(burst.back());
+    }
+    std::vector<test::SessionId> idle;
+    for (int i = 0; i < 500; ++i) idle.push_back(connect());
+    for (test::SessionId s : burst) EXPECT_FALSE(net.closed.count(s)) << s;
+    // The players fill the waiting room: each silent connection makes way for the next.
+    for (int i = 0; i < 500; ++i) EXPECT_EQ(net.closed.count(idle[i]) == 1, i < 499) << i;
+    for (int i = 0; i < 200; ++i) EXPECT_TRUE(login(burst[i], 10001 + i).IsInitialized()) << i;
+    EXPECT_EQ(game->playerCount(), 200);
+}
+
 TEST_F(DevserverGame, ConnectionsThatNeverLogInAreDropped) {
     const test::SessionId idle = connect();
     const test::SessionId player = newPlayer(10001, "Hero");

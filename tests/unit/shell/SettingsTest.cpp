@@ -149,3 +149,35 @@ TEST_F(SettingsTest, AWriterKilledAtAnyMomentNeverLeavesATornFile) {
 }
 
 }  // namespace
+
+// Numbers stored outside their key's range (a hand-edited or damaged file) read as the key's default,
+// never as a value clamped to the integer limits: no deafening volume, no wrapped port reported usable.
+TEST_F(SettingsTest, NumbersOutsideTheirRangeReadAsTheDefault) {
+    struct Case {
+        const char* json;
+        int music, effect, port;
+        bool usable;
+    } cases[] = {
+        {"1e300, \"effectValue\": -1, \"hostPort\": 4294967396", 100, 100, 0, false},
+        {"101, \"effectValue\": 2147483648, \"hostPort\": 65536", 100, 100, 0, false},
+        {"-2147483649, \"effectValue\": 21000000, \"hostPort\": -29105", 100, 100, 0, false},
+        {"0, \"effectValue\": 100, \"hostPort\": 65535", 0, 100, 65535, true},
+        {"100, \"effectValue\": 0, \"hostPort\": 1", 100, 0, 1, true},
+    };
+    for (const Case& c : cases) {
+        restart();
+        const std::string text = std::string(
+                                     "{\"settings\": {\"hostName\": \"S\", \"hostIp\": \"1.2.3.4\", "
+                                     "\"hostId\": 1, \"musicValue\": ") +
+                                 c.json + "}}";
+        shelltest::writeRaw(writable + engine::UserDefault::kFileName, text);
+        restart();
+        SCOPED_TRACE(c.json);
+        EXPECT_EQ(settings::getMusicValue(), c.music);
+        EXPECT_EQ(settings::getEffectValue(), c.effect);
+        EXPECT_EQ(settings::getLastServer().port, c.port);
+        EXPECT_EQ(settings::getLastServer().usable(), c.usable);
+        EXPECT_LE(settings::musicVolume(), 1.f);
+        EXPECT_LE(settings::effectVolume(), 1.f);
+    }
+}
