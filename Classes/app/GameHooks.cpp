@@ -76,8 +76,6 @@ void installGameHooks() {
     hooks.dispatchPassDone = [] {
         if (CPlayerDataManager::m_this != nullptr) CPlayerDataManager::m_this->announceChanges();
     };
-    // A kick hands over to the channel's user centre, whose account switch returns to login.
-    hooks.logOff = [] { CSetting::getHinstance()->onLogoff(nullptr); };
 
     CSceneBase::BackKeyHooks back;
     back.isWebViewOpen = [] { return CWebView::m_this != nullptr && CWebView::m_this->isWebViewVisible(); };
