@@ -3,6 +3,7 @@
 #include "Net/MessageDispatch.h"
 #include "Net/NetHooks.h"
 #include "data/PublicDataManager.h"
+#include "guilde/GuideGate.h"
 #include "engine/actions/InstantActions.h"
 #include "res/ResConfig.h"
 #include "uicontroll/GUIMessageBox.h"
@@ -66,6 +67,7 @@ void installGameHooks() {
     hooks.isWaitingShown = [] { return CWaiting::m_this != nullptr && CWaiting::m_this->isShown(); };
     hooks.isDisconnectExpected = [] { return CPublicDataManager::getHinstance()->isExpectedDisconnect(); };
     hooks.frameHandled = &CNetRequest::onFrameHandled;
+    hooks.destroyGuideController = &CGuideGate::destroyController;
     hooks.dispatchPassDone = [] {
         if (CPlayerDataManager::m_this != nullptr) CPlayerDataManager::m_this->announceChanges();
     };
