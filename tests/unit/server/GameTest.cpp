@@ -1070,6 +1070,9 @@ TEST_F(DevserverGame, GuideStepsCountUpToTheLastStep) {
         if (i + 1 == devserver::rules::kTutorialScanStep) {
             const G2CCharacter gained = only<G2CCharacter>(sent, kMsgG2CCharacter);
             EXPECT_GT(gained.template_id(), devserver::rules::kHeroTemplateMax);
+        } else if (i + 1 == devserver::rules::kTutorialQuestStep) {
+            // The report of the first quest brings potions for its preparation.
+            EXPECT_EQ(count(sent, kMsgG2CItem), 1);
         } else {
             EXPECT_TRUE(sent.empty()) << i;
         }
@@ -1083,6 +1086,12 @@ TEST_F(DevserverGame, GuideStepsCountUpToTheLastStep) {
     EXPECT_EQ(std::count(inForce.character_id().begin(), inForce.character_id().end(),
                          all.character(before).character_id()),
               0);
+    const G2CGetAllItem bag = items(s);
+    ASSERT_EQ(bag.item_size(), 1);
+    const devserver::ItemInfo* potion = tables.item(bag.item(0).template_id());
+    ASSERT_NE(potion, nullptr);
+    EXPECT_EQ(potion->type, 0);
+    EXPECT_LE(potion->levelLimit, 1);
 }
 
 TEST_F(DevserverGame, GuideDoneOptionFinishesTheGuideOfNewRolesOnly) {
