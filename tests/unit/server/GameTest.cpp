@@ -1114,6 +1114,19 @@ TEST_F(DevserverGame, GuideDoneOptionFinishesTheGuideOfNewRolesOnly) {
             << c.what;
 }
 
+TEST_F(DevserverGame, GuideStepOptionStartsNewRolesPartWayThroughTheGuide) {
+    options.guideStart = 17;
+    restart();
+    test::SessionId part = newPlayer(10001, "Part");
+    options.guideStart = 1000;
+    restart();
+    const test::SessionId beyond = newPlayer(10002, "Beyond");
+    part = enter(10001);
+    EXPECT_EQ(only<G2CGetGuide>(request(part, kMsgC2GGetGuide), kMsgG2CGetGuide).step(), 17);
+    EXPECT_EQ(only<G2CGetGuide>(request(beyond, kMsgC2GGetGuide), kMsgG2CGetGuide).step(),
+              tables.guideStepCount());
+}
+
 TEST_F(DevserverGame, RecordQuestWritesEveryQuestAnswerToANewFile) {
     const std::string folder = dir.path() + "/rec";
     ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
