@@ -19,6 +19,7 @@ const engine::Color3B kWordColour(239, 90, 3);
 constexpr float kWordSize = 25;
 constexpr float kWordWidth = 350;
 constexpr float kWordY = 110;
+constexpr float kBubbleMargin = 14;
 // The frame stands a little outside the cut-out, so the highlighted control shows whole.
 constexpr float kFrameMargin = 8;
 }  // namespace
@@ -61,7 +62,13 @@ void CGuideStep::addSpeaker(GUIClippingLayer* overlay, const CGuideConfigManager
     word->setDimensions(engine::Size(kWordWidth, 0));
     word->setHorizontalAlignment(engine::TextHAlignment::CENTER);
     word->setPosition(speaker->getContentSize().width / 2, kWordY);
-    speaker->addChild(word, 1);
+    speaker->addChild(word, 2);
+    // The line reads on a bubble of its own over the figure.
+    engine::Scale9Sprite* bubble = CTools::createScale9(kBubblePicture);
+    const engine::Size text = word->getContentSize();
+    bubble->setContentSize(engine::Size(text.width + kBubbleMargin * 2, text.height + kBubbleMargin * 2));
+    bubble->setPosition(word->getPosition());
+    speaker->addChild(bubble, 1);
     overlay->addChild(speaker, 1, kSpeakerTag);
 }
 

@@ -28,6 +28,7 @@ public:
     static constexpr const char* kArrowPicture = "ui/loading/xiaojiantou.png";
     static constexpr const char* kFramePicture = "liangkuang.png";
     static constexpr const char* kDefaultMask = "yindaokong.png";
+    static constexpr const char* kBubblePicture = "yindaoqipao.png";
 
     // Not autoreleased: the caller owns the one reference.
     static CGuideStep* create(const sGuideStepInfo& info, int index);
