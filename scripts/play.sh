@@ -34,8 +34,11 @@ trap cleanup EXIT
 if [ -x "$BIN/server/devserver" ]; then
   READY="$STATE/devserver.ready"
   rm -f "$READY"
+  # The demo's new role starts after the tutorial's scan and team steps: it plays the rest.
+  SERVER_ARGS=()
+  [ -n "$HEADLESS" ] && SERVER_ARGS=(--guide-step 16)
   "$BIN/server/devserver" --db "$DB" --config "$ROOT/Resources/config" --ready-file "$READY" \
-      >"$STATE/devserver.log" 2>&1 &
+      "${SERVER_ARGS[@]}" >"$STATE/devserver.log" 2>&1 &
   SERVER_PID=$!
   # The client asks the gate for the list as soon as it has loaded: wait (bounded) until it listens.
   for _ in $(seq 100); do [ -s "$READY" ] && break; sleep 0.1; done
