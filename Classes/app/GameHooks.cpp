@@ -14,6 +14,7 @@
 #include "view/Waiting.h"
 #include "view/fight/fightSystem/FightControl.h"
 #include "view/login/LoginScene.h"
+#include "view/main/GuideScreens.h"
 #include "view/main/HomeView.h"
 #include "view/main/MainScene.h"
 
@@ -68,6 +69,7 @@ void installGameHooks() {
     hooks.isDisconnectExpected = [] { return CPublicDataManager::getHinstance()->isExpectedDisconnect(); };
     hooks.frameHandled = &CNetRequest::onFrameHandled;
     hooks.destroyGuideController = &CGuideGate::destroyController;
+    CGuideGate::setScreens(hubGuideScreens());
     hooks.dispatchPassDone = [] {
         if (CPlayerDataManager::m_this != nullptr) CPlayerDataManager::m_this->announceChanges();
     };

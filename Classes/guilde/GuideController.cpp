@@ -3,47 +3,55 @@
 #include <algorithm>
 
 #include "GameLog.h"
-#include "Net/MsgCodes.h"
+#include "protocol/MsgCodes.h"
 #include "Net/NetServer.h"
 #include "data/PlayerDataManager.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 #include "engine/scheduler/Scheduler.h"
 #include "guilde/GUITouchFilter.h"
 #include "guilde/GuideConfig.h"
+#include "guilde/GuideScreens.h"
 #include "guilde/GuideStep.h"
 #include "uicontroll/GUIClippingLayer.h"
 #include "uicontroll/NodeCallback.h"
-#include "uicontroll/TouchableSprite.h"
-#include "view/characters/ItemSelectListView.h"
-#include "view/fight/FightPrepare.h"
-#include "view/main/HubTable.h"
-#include "view/main/MainScene.h"
-#include "view/main/NavBar.h"
-#include "view/map/MapLayer.h"
-#include "view/map/MapView.h"
-#include "view/map/TaskListView.h"
 
 namespace {
-CMainScene* mainScene() { return CMainScene::m_this; }
+// The hub's content views the resumed steps show (View_Enum).
+constexpr int kHomeView = 0;
+constexpr int kScanView = 1;
+constexpr int kMapView = 3;
+constexpr int kTeamView = 5;
+
+IGuideScreens* screens() { return CGuideGate::getScreens(); }
 
 void switchHub(int index) {
-    if (CMainScene* scene = mainScene()) scene->switchToView(index);
+    if (IGuideScreens* s = screens()) s->switchHub(index);
 }
 
 void setBarDrag(bool enabled) {
-    if (CNavBar* bar = CNavBar::m_this) bar->setDragEnable(enabled);
+    if (IGuideScreens* s = screens()) s->setNavBarDrag(enabled);
 }
 
-// The map view shown with city 1 entered (and its task point when `point` is set).
-void enterCity(bool point) {
-    switchHub(kMapView);
-    CMapView* map = CMapView::getHinstance();
-    engine::Node* city = map->getWorldMap()->getPointSprite(CGuideController::kCity);
-    if (city == nullptr) return;
-    map->onPlayerEnterWorldMap(city);
-    if (!point) return;
-    if (engine::Node* taskPoint = map->getCityMap()->getPointSprite(CGuideController::kTaskPoint))
-        map->onPlayerEnterCityMap(taskPoint);
+// The map view with city 1 entered, then its task point, then the first task chosen (`depth` 1 to 3).
+void enterCity(int depth) {
+    IGuideScreens* s = screens();
+    if (s == nullptr) return;
+    s->switchHub(kMapView);
+    s->enterCity(CGuideController::kCity);
+    if (depth >= 2) s->enterTaskPoint(CGuideController::kTaskPoint);
+    if (depth >= 3) s->chooseFirstTask();
+}
+
+// The team view with member `slot` selected; its character choice opened (`open`); its first row
+// chosen (`choose`).
+void prepareTeam(int slot, bool open, bool choose) {
+    IGuideScreens* s = screens();
+    if (s == nullptr) return;
+    s->switchHub(kTeamView);
+    s->selectTeamMember(slot);
+    if (open) s->openTeamChoice();
+    if (choose) s->chooseFirstListEntry();
 }
 }  // namespace
 
@@ -56,7 +64,7 @@ CGuideController::CGuideController() {
         CPlayerDataManager::m_this != nullptr ? CPlayerDataManager::m_this->getGuideStep() : 0;
     m_currentStepId = std::clamp(progress, 0, m_stepCount);
     m_reported = m_currentStepId;
-    if (CNavBar* bar = CNavBar::m_this) bar->moveByDistance(CGuideStep::kBarTop, false);
+    if (IGuideScreens* s = screens()) s->moveNavBar(CGuideStep::kBarTop);
     const std::vector<sGuideStepInfo>& steps = config->getSteps();
     for (int index = m_currentStepId; index < m_stepCount; ++index)
         m_queue.push_back(CGuideStep::create(steps[static_cast<std::size_t>(index)], index));
@@ -169,10 +177,9 @@ void CGuideController::putOverlayOn() {
 
 void CGuideController::checkParent(float) {
     engine::Scene* running = engine::Director::getInstance()->getRunningScene();
-    if (m_touchPrepareSlot && running != nullptr && running == CFightPrepare::m_this &&
-        running->isRunning()) {
+    if (m_touchPrepareSlot && screens() != nullptr && screens()->isPreparationShown()) {
         m_touchPrepareSlot = false;
-        CFightPrepare::m_this->touchCellAtIndex(0);
+        screens()->touchPreparationSlot(0);
     }
     if (running == nullptr || m_overlay == nullptr || m_overlay->getParent() == running) return;
     putOverlayOn();
@@ -189,17 +196,21 @@ void CGuideController::moveToStep(int id) {
             switchHub(kTeamView);
             break;
         case 6:
-        case 7:
-        case 8:
         case 9:
-        case 10:
-        case 11:
         case 12:
-        case 13:
-        case 14:
         case 15:
+            prepareTeam((id - 6) / 3 + 1, false, false);
+            break;
+        case 7:
+        case 10:
+        case 13:
         case 16:
-            switchHub(kTeamView);
+            prepareTeam((id - 6) / 3 + 1, true, false);
+            break;
+        case 8:
+        case 11:
+        case 14:
+            prepareTeam((id - 6) / 3 + 1, true, true);
             break;
         case 18:
             switchHub(kHomeView);
@@ -208,18 +219,16 @@ void CGuideController::moveToStep(int id) {
             switchHub(kMapView);
             break;
         case 20:
-            enterCity(false);
+            enterCity(1);
             break;
         case 21:
-            enterCity(true);
+            enterCity(2);
             break;
         case 22:
-            enterCity(true);
-            CTaskListView::getHinstance()->onTouchCell(0);
+            enterCity(3);
             break;
         case 23:
-            enterCity(true);
-            CTaskListView::getHinstance()->onTouchCell(0);
+            enterCity(3);
             // The preparation is pushed between frames: its slot is touched once it is on the stage.
             m_touchPrepareSlot = true;
             break;

@@ -5,6 +5,11 @@
 #include "guilde/GuideController.h"
 
 namespace {
+IGuideScreens*& screensSlot() {
+    static IGuideScreens* screens = nullptr;
+    return screens;
+}
+
 IGuideController*& slot() {
     static IGuideController* controller = nullptr;
     return controller;
@@ -16,6 +21,10 @@ int tableLength() {
     return config->getStepCount();
 }
 }  // namespace
+
+void CGuideGate::setScreens(IGuideScreens* screens) { screensSlot() = screens; }
+
+IGuideScreens* CGuideGate::getScreens() { return screensSlot(); }
 
 void CGuideGate::setController(IGuideController* controller) { slot() = controller; }
 

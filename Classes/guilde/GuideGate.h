@@ -7,6 +7,7 @@
 namespace engine {
 class Node;
 }
+class IGuideScreens;
 
 class IGuideController {
 public:
@@ -31,6 +32,9 @@ public:
     static void setController(IGuideController* controller);
     // The installed controller, else the tutorial's own if it exists (none is made).
     static IGuideController* getController();
+    // The screens' side (not owned; null: the tutorial drives no screen).
+    static void setScreens(IGuideScreens* screens);
+    static IGuideScreens* getScreens();
 
     static bool isRunning() { return getController() != nullptr; }
     // Whether a player at `guideStep` has finished the tutorial (at least as many steps as the table has).

@@ -9,10 +9,10 @@
 #include "engine/text/LabelTTF.h"
 #include "guilde/GUITouchFilter.h"
 #include "guilde/GuideGate.h"
+#include "guilde/GuideScreens.h"
 #include "uicontroll/GUIButton.h"
 #include "uicontroll/GUIClippingLayer.h"
 #include "uicontroll/NodeCallback.h"
-#include "view/main/NavBar.h"
 
 namespace {
 const engine::Color3B kWordColour(239, 90, 3);
@@ -44,9 +44,9 @@ void CGuideStep::runStep(GUIClippingLayer* overlay) {
     addArrow(overlay, config);
 
     if (m_index == kPictureIndex) addScanPicture(overlay);
-    if (CNavBar* bar = CNavBar::m_this) {
-        if (m_index == kTeamEntryIndex) bar->moveByDistance(bar->getDistance() + kTeamEntryScroll, false);
-        if (m_index == kHomeEntryIndex) bar->moveByDistance(kBarTop, false);
+    if (IGuideScreens* screens = CGuideGate::getScreens()) {
+        if (m_index == kTeamEntryIndex) screens->moveNavBar(screens->navBarDistance() + kTeamEntryScroll);
+        if (m_index == kHomeEntryIndex) screens->moveNavBar(kBarTop);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "HubFixture.h"
+#include "PlayerState.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "guilde/GUITouchFilter.h"
@@ -31,12 +32,15 @@ protected:
     // A new player's state at guide step `guideStep`: the first quest reached, a full team, one kind of
     // potion to take into battle.
     void prepare(int guideStep) {
-        data->m_guideStep = guideStep;
-        setQuest(kFirstTask, 0, 0);
-        data->m_characters.clear();
-        for (int id = 1; id <= 6; ++id) data->m_characters.push_back(character(id, id <= 1 ? 1 : id + 4, 1));
-        data->m_items = {item(501, kPotion, 3)};
-        data->m_baseData.set_level(1);
+        std::vector<net_protocol::G2CCharacter> roles;
+        for (int id = 1; id <= 6; ++id) roles.push_back(character(id, id <= 1 ? 1 : id + 4, 1));
+        testsupport::PlayerState()
+            .guideStep(guideStep)
+            .quest(kFirstTask)
+            .characters(roles)
+            .items({item(501, kPotion, 3)})
+            .level(1)
+            .apply(data);
     }
 
     // The main scene opened at guide step `guideStep` (the tutorial starts as it enters).
