@@ -213,4 +213,3 @@ TEST_F(GuideTest, TheControllerGoesWithTheMainSceneAndWithTheConnection) {
     ASSERT_NE(CGuideController::m_this, nullptr);
     EXPECT_EQ(CGuideController::m_this->getCurrentStepId(), 4);
 }
-
