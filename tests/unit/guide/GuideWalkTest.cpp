@@ -12,6 +12,11 @@
 #include "view/map/MapLayer.h"
 #include "view/map/MapView.h"
 #include "view/map/TaskListView.h"
+#include "view/scan/ScanView.h"
+#include "view/team/RoleImageNode.h"
+#include "view/team/TeamMemberInfo.h"
+#include "view/team/TeamView.h"
+#include "view/characters/IconContainer.h"
 
 using guidetest::GuideTest;
 
@@ -130,4 +135,69 @@ TEST_F(GuideWalkTest, FromTheHomeEntryThroughTheFirstQuestToTheChallengeEntry) {
     EXPECT_FALSE(guide->isRunning());
     EXPECT_FALSE(gate()->isActive());
     EXPECT_TRUE(CNavBar::m_this->isDragEnabled());
+}
+
+TEST_F(GuideWalkTest, TheScanViewsButtonFinishesTheScanStepWithoutScanning) {
+    openAt(1);
+    ASSERT_EQ(CMainScene::m_this->getCurrentIndex(), kScanView);
+    CScanView* scan = CScanView::m_this;
+    ASSERT_NE(scan, nullptr);
+    expectStepOn(guidestep::kScanButton, scan->getStartButton());
+    EXPECT_EQ(CGuideController::m_this->getCurrentStepId(), guidestep::kScanPictureOk);
+    EXPECT_FALSE(client().logContains("starScanView"));
+    EXPECT_EQ(stepReports(), 1);
+}
+
+TEST_F(GuideWalkTest, TheTeamStepsLieOnMembersOneToFourTheFigureAndTheChoicesFirstRow) {
+    CGuideController* guide = openAt(4);
+    ASSERT_NE(guide, nullptr);
+    CTeamView* team = CTeamView::m_this;
+    ASSERT_NE(team, nullptr);
+    ASSERT_EQ(CMainScene::m_this->getCurrentIndex(), kTeamView);
+    for (int member = 1; member <= 4; ++member) {
+        SCOPED_TRACE(member);
+        const int before = data->getTeamInfo()[static_cast<std::size_t>(member)];
+        expectStepOn(guidestep::teamStep(guidestep::kTeamTouchMember1, member), team->getMemberIcon(member));
+        EXPECT_EQ(team->getSelectedSlot(), member);
+        expectStepOn(guidestep::teamStep(guidestep::kTeamOpenChoice1, member),
+                     team->getMemberInfo()->getRoleImageNode()->getFrame());
+        CItemSelectListView* list = CItemSelectListView::m_this;
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(list->isVisible());
+        ASSERT_GT(list->getRowCount(), 0u);
+        expectStepOn(guidestep::teamStep(guidestep::kTeamChosen1, member), rowBox(list->getTable(), 0));
+        EXPECT_NE(team->getTeamCopy(member), before) << "the first row's companion stands in the slot";
+        // The server takes the new team (the busy indicator waits for its answer).
+        ASSERT_TRUE(server().hasSent(kMsgC2GUpdateTeam));
+        net_protocol::G2CUpdateTeam taken;
+        taken.set_result(0);
+        *taken.mutable_team() = server().lastSent<net_protocol::Team>(kMsgC2GUpdateTeam);
+        deliver(kMsgG2CUpdateTeam, taken);
+    }
+    EXPECT_EQ(guide->getCurrentStepId(), guidestep::kOpenHome);
+    EXPECT_EQ(stepReports(), 12);
+    expectStepOn(guidestep::kOpenHome, navEntry(kHomeView));
+}
+
+TEST_F(GuideWalkTest, ResumedTeamStepsShowTheirMemberAndChoice) {
+    struct Case {
+        int progress;     // steps done
+        int slot;         // the member selected on resuming
+        bool choiceOpen;  // resumed at 8, 11 or 14 the previous member's choice is made again and closed
+    };
+    const Case cases[] = {{5, 1, false}, {6, 1, true}, {7, 1, false}, {11, 3, false}, {15, 4, true}};
+    openAt(1000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.progress);
+        CGuideController* guide = reenterAt(c.progress);
+        ASSERT_NE(guide, nullptr);
+        client().step(2);
+        ASSERT_EQ(guide->getCurrentStepId(), c.progress + 1);
+        ASSERT_NE(CTeamView::m_this, nullptr);
+        EXPECT_EQ(CMainScene::m_this->getCurrentIndex(), kTeamView);
+        EXPECT_EQ(CTeamView::m_this->getSelectedSlot(), c.slot);
+        CItemSelectListView* list = CItemSelectListView::m_this;
+        EXPECT_EQ(list != nullptr && list->isVisible() && list->getParent() != nullptr, c.choiceOpen);
+        if (list != nullptr && list->getParent() != nullptr) list->removeFromParent();
+    }
 }
