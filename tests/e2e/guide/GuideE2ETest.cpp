@@ -1,7 +1,7 @@
-// The tutorial against the real devserver. A new account meets the first step right after the story;
-// a role that finished the scan and team steps walks the rest (home, the map, the first quest, its item
-// and its fight, the challenge entry) with a login in the middle, each step reported to the server once
-// and the server's step at the table's length at the end.
+// The tutorial against the real devserver. A new account walks it from the story through every step
+// (scan, team, home, the map, the first quest with its item and its fight, the challenge entry); a role
+// part way through logs in again in the middle and resumes at the server's step. Each step is reported
+// to the server once and the server's step is the table's length at the end.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +21,8 @@
 #include "uicontroll/GUIButton.h"
 #include "uicontroll/GUITableView.h"
 #include "uicontroll/TouchableSprite.h"
+#include "uicontroll/GUIClippingLayer.h"
+#include "view/characters/IconContainer.h"
 #include "view/characters/ItemSelectListView.h"
 #include "view/fight/FightPrepare.h"
 #include "uicontroll/UIEditBox.h"
@@ -30,7 +32,12 @@
 #include "view/map/MapLayer.h"
 #include "view/map/MapView.h"
 #include "view/map/TaskListView.h"
+#include "view/scan/ScanView.h"
 #include "view/story/StoryPlayer.h"
+#include "view/team/RoleImageNode.h"
+#include "view/team/TeamMemberInfo.h"
+#include "view/team/TeamView.h"
+#include "SceneQuery.h"
 
 #ifndef GUIDE_SCREENSHOT_DIR
 #define GUIDE_SCREENSHOT_DIR "."
@@ -94,6 +101,52 @@ protected:
         pclose(pipe);
         return read ? std::atoi(out) : -1;
     }
+    // Steps 17 to 19: the home entry, the map entry, city 1.
+    void walkToTheCity() {
+        tapStep(guidestep::kOpenHome, navEntry(kHomeView), "17-open-home");
+        tapStep(guidestep::kOpenMap, navEntry(kMapView), "18-open-map");
+        ASSERT_NE(CMapView::m_this, nullptr);
+        game->step(40);
+        tapStep(guidestep::kChooseCity, CMapView::m_this->getWorldMap()->getPointSprite(1), "19-city");
+    }
+    // Steps 20 to 25: the task point, the first task, its potion, the fight, and after it the challenge
+    // entry.
+    void walkTheFirstQuest() {
+        CMapView* map = CMapView::m_this;
+        ASSERT_NE(map, nullptr);
+        tapStep(guidestep::kChoosePoint, map->getCityMap()->getPointSprite(CGuideController::kTaskPoint),
+                "20-task-point");
+        tapStep(guidestep::kChooseTask, firstRow(CTaskListView::getHinstance()->getTable()), "21-task");
+        ASSERT_TRUE(wait([] { return running(CFightPrepare::m_this); }));
+        // The report of the quest brought the potions the next steps choose.
+        ASSERT_TRUE(wait([] { return !CPlayerDataManager::m_this->getItems().empty(); }));
+        CFightPrepare* prepare = CFightPrepare::m_this;
+        tapStep(guidestep::kPrepareOpenSlot, firstRow(prepare->getItemList()), "22-item-slot");
+        tapStep(guidestep::kPrepareChooseItem, firstRow(CItemSelectListView::getHinstance()->getTable()),
+                "23-item");
+        EXPECT_NE(prepare->m_items[0], 0);
+        const int beforeStart = reports();
+        tapStep(guidestep::kPrepareStart, prepare->getStartButton(), "24-start");
+        EXPECT_EQ(reports(), beforeStart + 3) << "the start counts the two item steps with its own";
+
+        // The fight plays to its summary and back to the main scene, where the last step waits.
+        long frame = 0;
+        const bool back = game->stepUntil(
+            [&] {
+                if (++frame % 20 == 0) {
+                    for (const char* picture : {"jiantou.png", "ok_normal.png"})
+                        if (engine::Node* n = game->findPicture(picture)) game->tap(n);
+                }
+                return atStep(guidestep::kOpenChallenge) && running(CMainScene::m_this);
+            },
+            60 * 600);
+        ASSERT_TRUE(back) << "the tutorial did not resume after the fight";
+        tapStep(guidestep::kOpenChallenge, navEntry(kChallengeView), "25-challenge");
+        EXPECT_FALSE(guide()->isRunning());
+        ASSERT_TRUE(wait([] { return CPlayerDataManager::m_this->getGuideStep() == 25; }));
+        EXPECT_EQ(serverStep(), 25);
+        EXPECT_TRUE(CNavBar::m_this->isDragEnabled());
+    }
     void enterGame(const std::string& member) {
         logIn(
             member, [] { return running(CMainScene::m_this) && !busy(); }, kFrames);
@@ -113,7 +166,7 @@ protected:
 
 }  // namespace
 
-TEST_F(NewAccountGuideE2E, AfterTheStoryTheFirstStepPointsAtTheScanEntry) {
+TEST_F(NewAccountGuideE2E, FromTheStoryThroughEveryStepEachReportedOnce) {
     logIn(
         "41001",
         [] {
@@ -138,12 +191,36 @@ TEST_F(NewAccountGuideE2E, AfterTheStoryTheFirstStepPointsAtTheScanEntry) {
     EXPECT_FALSE(game->logContains("send code : 6201100")) << "no login bonus while the tutorial runs";
     tapStep(guidestep::kOpenScan, navEntry(kScanView), "01-open-scan");
     EXPECT_EQ(CMainScene::m_this->getCurrentIndex(), kScanView);
-    ASSERT_TRUE(wait([] { return atStep(guidestep::kScanButton); }));
-    game->step(20);
-    shot("02-scan-button");
-    EXPECT_EQ(reports(), 1);
-    ASSERT_TRUE(wait([] { return CPlayerDataManager::m_this->getGuideStep() == 1; }));
-    EXPECT_EQ(serverStep(), 1);
+    ASSERT_NE(CScanView::m_this, nullptr);
+    tapStep(guidestep::kScanButton, CScanView::m_this->getStartButton(), "02-scan-button");
+    EXPECT_FALSE(game->logContains("starScanView")) << "the tutorial's scan only shows the scanner";
+    GUIButton* ok = nullptr;
+    ASSERT_TRUE(wait([&] {
+        for (GUIButton* b : testsupport::findAll<GUIButton>(guide()->getOverlay(), true)) ok = b;
+        return ok != nullptr;
+    }));
+    tapStep(guidestep::kScanPictureOk, ok, "03-scan-picture");
+    // The report of the scan brought a companion outside the team.
+    ASSERT_TRUE(wait([] { return CPlayerDataManager::m_this->getCharacters().size() == 6; }));
+    tapStep(guidestep::kOpenTeam, navEntry(kTeamView), "04-open-team");
+    CTeamView* team = CTeamView::m_this;
+    ASSERT_NE(team, nullptr);
+    for (int member = 1; member <= 4; ++member) {
+        const std::string n = std::to_string(member);
+        tapStep(guidestep::teamStep(guidestep::kTeamTouchMember1, member), team->getMemberIcon(member),
+                "05-member" + n);
+        tapStep(guidestep::teamStep(guidestep::kTeamOpenChoice1, member),
+                team->getMemberInfo()->getRoleImageNode()->getFrame(), "06-member" + n + "-figure");
+        const int before = team->getTeamCopy(member);
+        tapStep(guidestep::teamStep(guidestep::kTeamChosen1, member),
+                firstRow(CItemSelectListView::getHinstance()->getTable()), "07-member" + n + "-choice");
+        ASSERT_TRUE(wait([] { return !busy(); }));
+        EXPECT_NE(team->getTeamCopy(member), before);
+    }
+    EXPECT_EQ(reports(), 16);
+    walkToTheCity();
+    walkTheFirstQuest();
+    EXPECT_EQ(reports(), 25) << "every step reported once";
 }
 
 TEST_F(ResumedGuideE2E, TheRestOfTheTutorialWithALoginInTheMiddleEndsAtTheTablesLength) {
@@ -152,12 +229,7 @@ TEST_F(ResumedGuideE2E, TheRestOfTheTutorialWithALoginInTheMiddleEndsAtTheTables
         fighte2e::createRole(c, dev->gamePort(), 41002, "Resumer");
     }
     enterGame("41002");
-    tapStep(guidestep::kOpenHome, navEntry(kHomeView), "17-open-home");
-    tapStep(guidestep::kOpenMap, navEntry(kMapView), "18-open-map");
-    CMapView* map = CMapView::m_this;
-    ASSERT_NE(map, nullptr);
-    game->step(40);
-    tapStep(guidestep::kChooseCity, map->getWorldMap()->getPointSprite(1), "19-city");
+    walkToTheCity();
     EXPECT_EQ(reports(), 3);
     ASSERT_TRUE(wait([] { return CPlayerDataManager::m_this->getGuideStep() == 19; }));
 
@@ -165,39 +237,9 @@ TEST_F(ResumedGuideE2E, TheRestOfTheTutorialWithALoginInTheMiddleEndsAtTheTables
     game.reset();
     enterGame("41002");
     ASSERT_TRUE(wait([] { return atStep(guidestep::kChoosePoint); }));
-    map = CMapView::m_this;
-    ASSERT_NE(map, nullptr);
-    EXPECT_TRUE(map->getCityMap()->isVisible()) << "resumed with city 1 entered";
-    tapStep(guidestep::kChoosePoint, map->getCityMap()->getPointSprite(CGuideController::kTaskPoint),
-            "20-task-point");
-    tapStep(guidestep::kChooseTask, firstRow(CTaskListView::getHinstance()->getTable()), "21-task");
-    ASSERT_TRUE(wait([] { return running(CFightPrepare::m_this); }));
-    // The report of the quest brought the potions the next steps choose.
-    ASSERT_TRUE(wait([] { return !CPlayerDataManager::m_this->getItems().empty(); }));
-    CFightPrepare* prepare = CFightPrepare::m_this;
-    tapStep(guidestep::kPrepareOpenSlot, firstRow(prepare->getItemList()), "22-item-slot");
-    tapStep(guidestep::kPrepareChooseItem, firstRow(CItemSelectListView::getHinstance()->getTable()),
-            "23-item");
-    EXPECT_NE(prepare->m_items[0], 0);
-    tapStep(guidestep::kPrepareStart, prepare->getStartButton(), "24-start");
-    EXPECT_EQ(reports(), 5) << "after the login: the point, the task and the start with the two item steps";
-
-    // The fight plays to its summary and back to the main scene, where the last step waits.
-    long frame = 0;
-    const bool back = game->stepUntil(
-        [&] {
-            if (++frame % 20 == 0) {
-                for (const char* picture : {"jiantou.png", "ok_normal.png"})
-                    if (engine::Node* n = game->findPicture(picture)) game->tap(n);
-            }
-            return atStep(guidestep::kOpenChallenge) && running(CMainScene::m_this);
-        },
-        60 * 600);
-    ASSERT_TRUE(back) << "the tutorial did not resume after the fight";
-    tapStep(guidestep::kOpenChallenge, navEntry(kChallengeView), "25-challenge");
-    EXPECT_FALSE(guide()->isRunning());
-    EXPECT_EQ(reports(), 6);
-    ASSERT_TRUE(wait([] { return CPlayerDataManager::m_this->getGuideStep() == 25; }));
-    EXPECT_EQ(serverStep(), 25);
-    EXPECT_TRUE(CNavBar::m_this->isDragEnabled());
+    ASSERT_NE(CMapView::m_this, nullptr);
+    EXPECT_TRUE(CMapView::m_this->getCityMap()->isVisible()) << "resumed with city 1 entered";
+    walkTheFirstQuest();
+    EXPECT_EQ(reports(), 6)
+        << "after the login: the point, the task, the start with the item steps, the last";
 }
