@@ -3,6 +3,7 @@
 #include "Net/MessageDispatch.h"
 #include "Net/NetHooks.h"
 #include "data/PublicDataManager.h"
+#include "guilde/GuideGate.h"
 #include "engine/actions/InstantActions.h"
 #include "res/ResConfig.h"
 #include "uicontroll/GUIMessageBox.h"
@@ -14,6 +15,7 @@
 #include "view/fight/fightSystem/FightControl.h"
 #include "view/login/LogOff.h"
 #include "view/login/LoginScene.h"
+#include "view/main/GuideScreens.h"
 #include "view/main/HomeView.h"
 #include "view/main/MainScene.h"
 #include "view/SceneBase.h"
@@ -73,6 +75,8 @@ void installGameHooks() {
     hooks.frameHandled = &CNetRequest::onFrameHandled;
     // The OK of the lost-connection box and of a kick outside the login screen.
     hooks.logOff = &entry::logOffToLogin;
+    hooks.destroyGuideController = &CGuideGate::destroyController;
+    CGuideGate::setScreens(hubGuideScreens());
     hooks.dispatchPassDone = [] {
         if (CPlayerDataManager::m_this != nullptr) CPlayerDataManager::m_this->announceChanges();
     };

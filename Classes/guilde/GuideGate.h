@@ -1,11 +1,13 @@
 #pragma once
-// How the screens talk to the tutorial: one controller may be installed (the tutorial's own code does
-// that); without one no tutorial is running, every step question answers "none" and the tutorial counts
-// as over, so maps and lists are free to use.
+// How the screens talk to the tutorial. The tutorial's controller (CGuideController) is made when the
+// main scene starts the tutorial and installs itself here; a test may install another. Without a
+// controller every step question answers "none"; whether the tutorial is over follows from the step
+// table's length either way.
 
 namespace engine {
 class Node;
 }
+class IGuideScreens;
 
 class IGuideController {
 public:
@@ -18,24 +20,35 @@ public:
     virtual void onCurrentStepFinished(engine::Node* touched) = 0;
     virtual void startRun() = 0;
     virtual void clearStopRequest() = 0;
+    // The tutorial stops after the current step instead of showing the next one.
+    virtual void requestStop() = 0;
     // Removes the tutorial's touch gate if it exists.
     virtual void removeTouchGate() = 0;
 };
 
 class CGuideGate {
 public:
-    // Not owned; null removes it. The controller uninstalls itself before it goes away.
+    // Installs a controller in place of the tutorial's own (not owned; null removes it).
     static void setController(IGuideController* controller);
+    // The installed controller, else the tutorial's own if it exists (none is made).
     static IGuideController* getController();
+    // The screens' side (not owned; null: the tutorial drives no screen).
+    static void setScreens(IGuideScreens* screens);
+    static IGuideScreens* getScreens();
 
     static bool isRunning() { return getController() != nullptr; }
-    // Whether a player at `guideStep` has finished the tutorial (always, without a controller).
+    // Whether a player at `guideStep` has finished the tutorial (at least as many steps as the table has).
     static bool isTutorialOver(int guideStep);
     // The current step id; -1 without a controller.
     static int getCurrentStepId();
     // Finishes the current step when it is `stepId`; true when it did.
     static bool finishStepIf(int stepId, engine::Node* touched = nullptr);
+    // Makes the tutorial's controller when there is none, then starts it.
     static void startRun();
     static void clearStopRequest();
+    static void requestStop();
     static void removeTouchGate();
+    // Lets go of the tutorial's own controller and its touch gate (a new entry into the game builds them
+    // from the server's step again).
+    static void destroyController();
 };

@@ -5,6 +5,7 @@ namespace guidestep {
 constexpr int kNone = 0;
 constexpr int kOpenScan = 1;
 constexpr int kScanButton = 2;
+constexpr int kScanPictureOk = 3;
 constexpr int kOpenTeam = 4;
 // The team steps come in threes for members 1 to 4: touch the member, open the character choice, choose.
 constexpr int kTeamTouchMember1 = 5;

@@ -399,7 +399,8 @@ void Game::onCreateRole(Ctx& c, const std::string& body) {
         r.deckSize = r.itemBox = r.equipBox = rules::kStartBoxSize;
         r.scanDay = today();
         r.questReached = m_tables.firstTask();
-        r.guideStep = m_options.guideDone ? m_tables.guideStepCount() : 0;
+        r.guideStep = m_options.guideDone ? m_tables.guideStepCount()
+                                          : std::min(m_options.guideStart, m_tables.guideStepCount());
         r.point = rules::kStartPoint;
         r.createdAt = r.lastLoginAt = now;
         r.roleId = m_store.insertRole(r);

@@ -62,6 +62,7 @@ struct GameOptions {
     int loginTimeoutSeconds = 10;
     std::vector<Notice> notices;
     bool guideDone = false;      // new roles start with the guide finished (tests, demos)
+    int guideStart = 0;          // steps new roles start with (demos resume the tutorial there)
     std::string recordQuestDir;  // when set, every quest answer's body is also written there
 };
 

@@ -572,6 +572,14 @@ void Game::onGuideStepDone(Ctx& c, const std::string&) {
     ++c.role.guideStep;
     c.roleDirty = true;
     if (c.role.guideStep == rules::kTutorialScanStep) grantTutorialScan(c);
+    // The report of the first quest brings potions for its preparation, where the tutorial takes one.
+    if (c.role.guideStep == rules::kTutorialQuestStep) {
+        for (const auto& [id, info] : m_tables.items()) {
+            if (info.type != 0 || info.levelLimit > 1) continue;
+            giveItem(c, id, rules::kTutorialPotions, kMailTypeGuide);
+            break;
+        }
+    }
 }
 
 void Game::grantTutorialScan(Ctx& c) {

@@ -103,6 +103,8 @@ std::string helpText() {
     t += "  --guide-done           new roles start with the tutorial guide finished (guide step = the "
          "number\n";
     t += "                         of guide steps); without it a new role starts at step 0\n";
+    t += "  --guide-step N         new roles start with N tutorial steps finished (at most the number of\n";
+    t += "                         guide steps; --guide-done wins)\n";
     t += "  --record-quest DIR     write the body of every quest answer (6300601) sent to a new file\n";
     t += "                         DIR/quest-<role id>-<n>.bin (n counts up from 1; existing files are "
          "kept);\n";
@@ -214,6 +216,9 @@ bool parseOptions(int argc, const char* const* argv, Options* o, std::string* er
             o->game.maintenance = true;
         } else if (arg == "--guide-done") {
             o->game.guideDone = true;
+        } else if (arg == "--guide-step") {
+            if (!number(0, 1000, &n)) return false;
+            o->game.guideStart = static_cast<int>(n);
         } else if (arg == "--record-quest") {
             if (!value(&o->game.recordQuestDir)) return false;
             if (o->game.recordQuestDir.empty()) {

@@ -21,6 +21,9 @@ constexpr int kTeamSize = 5;
 // gives the companion.
 constexpr int kTutorialScanStep = 3;
 constexpr const char* kTutorialScanCode = "tutorial-scan";
+// The tutorial step whose report (the first quest chosen) brings potions for its preparation.
+constexpr int kTutorialQuestStep = 21;
+constexpr int kTutorialPotions = 3;
 constexpr int kApMax = 120;
 constexpr int kApBuyCostGems = 60;  // one purchase fills the action points
 constexpr int kApBuysPerDay = 10;

@@ -12,6 +12,7 @@
 #include "engine/scene/Director.h"
 #include "engine/ui/TableView.h"
 #include "guilde/GuideGate.h"
+#include "guilde/GuideSteps.h"
 #include "res/ResConfig.h"
 #include "uicontroll/DragContainer.h"
 #include "uicontroll/GUIButton.h"
@@ -241,7 +242,7 @@ void CFightPrepare::openItemList(int slot) {
     list->setCloseCallback(
         engine::CallFuncN::create(this, ENGINE_CALLFUNC_N(CFightPrepare::onItemListClosed)));
     list->show(kItemTypeItem, CItemSortFunction());
-    CGuideGate::finishStepIf(22);
+    CGuideGate::finishStepIf(guidestep::kPrepareOpenSlot, m_itemList);
     m_itemList->reloadData();
 }
 
@@ -272,7 +273,9 @@ bool CFightPrepare::_isCanUseItem(int templateId, int slot) {
 }
 
 void CFightPrepare::onItemListClosed(engine::Node* node) {
-    CGuideGate::finishStepIf(23);
+    CGuideGate::finishStepIf(guidestep::kPrepareChooseItem, node);
+    // Every close stops the tutorial after its current step: the fight comes next.
+    CGuideGate::requestStop();
     auto* cell = dynamic_cast<EquipItemCell*>(node);
     if (cell == nullptr || m_lastTouched < 0 || m_lastTouched >= kSlots) return;
     const int templateId = cell->getTemplateId();
@@ -331,7 +334,7 @@ void CFightPrepare::_onStarFightBtnTouched(engine::Node*) {
         if (scene->getFightUI() != nullptr) scene->getFightUI()->setTaskName(info->taskName);
     }
     engine::Director::getInstance()->replaceScene(scene);
-    CGuideGate::finishStepIf(24);
+    CGuideGate::finishStepIf(guidestep::kPrepareStart, m_start);
 }
 
 void CFightPrepare::_onBackBtnTouched(engine::Node*) {

@@ -1,6 +1,7 @@
 #include "view/main/HubTable.h"
 
 #include "Singleton.h"
+#include "guilde/GuideGate.h"
 #include "guilde/GuideSteps.h"
 #include "view/achieve/AchieveView.h"
 #include "view/challenge/ChallengeView.h"
@@ -84,6 +85,8 @@ void (*const kHubOwned[])() = {
     &drop<CEvolutionView>,
     &drop<CRoleInfoShow>,
     &drop<CScanGetRoleShow>,
+    // The tutorial is built again from the server's step at the next entry.
+    &CGuideGate::destroyController,
 };
 
 }  // namespace

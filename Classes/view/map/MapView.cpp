@@ -10,6 +10,7 @@
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
 #include "guilde/GuideGate.h"
+#include "guilde/GuideSteps.h"
 #include "res/ResConfig.h"
 #include "uicontroll/GUIButton.h"
 #include "uicontroll/GUIMessageBox.h"
@@ -146,7 +147,7 @@ void CMapView::onPlayerEnterWorldMap(engine::Node* cityNode) {
     const int open = CPublicDataManager::openPointFor(city->id, questReached());
     m_cityMap->setOpenIndex(open < 0 ? 0u : static_cast<unsigned int>(open));
     m_cityMap->setPlayerPos(open);
-    CGuideGate::finishStepIf(19, cityNode);
+    CGuideGate::finishStepIf(guidestep::kChooseCity, cityNode);
 }
 
 void CMapView::_onPlayerMoveToCity(engine::Node* city) { onPlayerEnterWorldMap(city); }
@@ -163,7 +164,7 @@ void CMapView::onPlayerEnterCityMap(engine::Node* pointNode) {
     m_posPanel->setPointName(point->name);
     list->loadTask({point->task1, point->task2, point->task3});
     list->show(nullptr);
-    CGuideGate::finishStepIf(20, pointNode);
+    CGuideGate::finishStepIf(guidestep::kChoosePoint, pointNode);
 }
 
 void CMapView::_onPlayerMoveToPoint(engine::Node* pointNode) {
@@ -221,7 +222,7 @@ void CMapView::onTaskListItemTouched(engine::Node* taskNode) {
             break;
     }
     openFightPrepare(*task);
-    CGuideGate::finishStepIf(21, taskNode);
+    CGuideGate::finishStepIf(guidestep::kChooseTask, taskNode);
     if (!CGuideGate::isTutorialOver(CPlayerDataManager::getHinstance()->getGuideStep()))
         _onReturnBtn(nullptr);
 }

@@ -16,6 +16,7 @@
 #include "view/game/FightScene.h"
 #include "view/main/HomeView.h"
 #include "view/main/MainScene.h"
+#include "view/scan/ScanView.h"
 
 namespace {
 
@@ -167,8 +168,9 @@ TEST_F(EntrySequenceTest, EachReplyTriggersTheNextRequestAndTheTeamOpensTheMainS
     EXPECT_EQ(PlayerDataTestAccess::guideStep(data), 2);
     EXPECT_FALSE(data->isEnteringGame());
 
-    // The main scene shows the home view.
-    EXPECT_EQ(CMainScene::m_this->getCurrentView(), CHomeView::m_this);
+    // The main scene opened with the home view; the tutorial, two steps done, resumes at the third,
+    // which wants the scan view.
+    EXPECT_EQ(CMainScene::m_this->getCurrentView(), CScanView::m_this);
 }
 
 TEST_F(EntrySequenceTest, TheBusyIndicatorStaysUpUntilTheTeamAndTheSceneChangesAfterTheReply) {

@@ -7,6 +7,7 @@
 #include "HubFixture.h"
 #include "engine/render/Scale9Sprite.h"
 #include "engine/render/Sprite.h"
+#include "guilde/GuideConfig.h"
 #include "guilde/GuideGate.h"
 #include "uicontroll/GUILabelFont.h"
 #include "uicontroll/GUIProgressBar.h"
@@ -184,6 +185,7 @@ struct FakeGuide : IGuideController {
     void onCurrentStepFinished(engine::Node*) override { finished.push_back(current++); }
     void startRun() override {}
     void clearStopRequest() override {}
+    void requestStop() override {}
     void removeTouchGate() override {}
 };
 }  // namespace
@@ -206,7 +208,12 @@ TEST_F(HubTest, NavigationFinishesOnlyTheTutorialStepsThatWaitForIt) {
     }
     CGuideGate::setController(nullptr);
     EXPECT_EQ(guide.finished, expected);
-    EXPECT_TRUE(CGuideGate::isTutorialOver(0));
+    // Without a controller no step is current; whether the tutorial is over follows from the table.
+    CGuideConfigManager::getHinstance()->Loading();
+    const int steps = CGuideConfigManager::getHinstance()->getStepCount();
+    ASSERT_GT(steps, 0);
+    EXPECT_FALSE(CGuideGate::isTutorialOver(0));
+    EXPECT_TRUE(CGuideGate::isTutorialOver(steps));
     EXPECT_EQ(CGuideGate::getCurrentStepId(), -1);
 }
 

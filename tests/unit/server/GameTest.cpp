@@ -1089,6 +1089,9 @@ TEST_F(DevserverGame, GuideStepsCountUpToTheLastStep) {
         if (i + 1 == devserver::rules::kTutorialScanStep) {
             const G2CCharacter gained = only<G2CCharacter>(sent, kMsgG2CCharacter);
             EXPECT_GT(gained.template_id(), devserver::rules::kHeroTemplateMax);
+        } else if (i + 1 == devserver::rules::kTutorialQuestStep) {
+            // The report of the first quest brings potions for its preparation.
+            EXPECT_EQ(count(sent, kMsgG2CItem), 1);
         } else {
             EXPECT_TRUE(sent.empty()) << i;
         }
@@ -1102,6 +1105,12 @@ TEST_F(DevserverGame, GuideStepsCountUpToTheLastStep) {
     EXPECT_EQ(std::count(inForce.character_id().begin(), inForce.character_id().end(),
                          all.character(before).character_id()),
               0);
+    const G2CGetAllItem bag = items(s);
+    ASSERT_EQ(bag.item_size(), 1);
+    const devserver::ItemInfo* potion = tables.item(bag.item(0).template_id());
+    ASSERT_NE(potion, nullptr);
+    EXPECT_EQ(potion->type, 0);
+    EXPECT_LE(potion->levelLimit, 1);
 }
 
 TEST_F(DevserverGame, GuideDoneOptionFinishesTheGuideOfNewRolesOnly) {
@@ -1122,6 +1131,19 @@ TEST_F(DevserverGame, GuideDoneOptionFinishesTheGuideOfNewRolesOnly) {
     for (const Case& c : cases)
         EXPECT_EQ(only<G2CGetGuide>(request(c.session, kMsgC2GGetGuide), kMsgG2CGetGuide).step(), c.step)
             << c.what;
+}
+
+TEST_F(DevserverGame, GuideStepOptionStartsNewRolesPartWayThroughTheGuide) {
+    options.guideStart = 17;
+    restart();
+    test::SessionId part = newPlayer(10001, "Part");
+    options.guideStart = 1000;
+    restart();
+    const test::SessionId beyond = newPlayer(10002, "Beyond");
+    part = enter(10001);
+    EXPECT_EQ(only<G2CGetGuide>(request(part, kMsgC2GGetGuide), kMsgG2CGetGuide).step(), 17);
+    EXPECT_EQ(only<G2CGetGuide>(request(beyond, kMsgC2GGetGuide), kMsgG2CGetGuide).step(),
+              tables.guideStepCount());
 }
 
 TEST_F(DevserverGame, RecordQuestWritesEveryQuestAnswerToANewFile) {

@@ -31,6 +31,9 @@ TEST(DevserverOptions, ValuesAreChecked) {
         {{"--list-server", "3,New,10.0.0.2,9200,10,100"}, true},
         {{"--notice", "http://h/a.png", "http://h/a.html"}, true},
         {{"--guide-done", "--record-quest", "/tmp/rec"}, true},
+        {{"--guide-step", "17"}, true},
+        {{"--guide-step", "-1"}, false},
+        {{"--guide-step"}, false},
         {{"--record-quest"}, false},
         {{"--record-quest", ""}, false},
         {{"--gate-port", "70000"}, false},
@@ -65,7 +68,7 @@ TEST(DevserverOptions, HelpNamesEveryOption) {
           "--pay-port",     "--advertise",    "--server-id",  "--server-name",   "--list-server",
           "--maintenance",  "--max-sessions", "--seed",       "--token-max-age", "--ap-regen",
           "--notice",       "--secret-file",  "--ready-file", "--quiet",         "--guide-done",
-          "--record-quest", "/pay/notify"})
+          "--record-quest", "--guide-step",   "/pay/notify"})
         EXPECT_NE(help.find(opt), std::string::npos) << opt;
     // The figures of the limits are the ones in force.
     EXPECT_NE(help.find("at most 16 MiB per connection and 64 MiB over all"), std::string::npos) << help;
