@@ -61,8 +61,7 @@ if [ -x "$BIN/server/devserver" ]; then
   READY="$STATE/devserver.ready"
   rm -f "$READY"
   # The demo's new role starts after the tutorial's scan and team steps: it plays the rest.
-  SERVER_ARGS=()
-  [ -n "$HEADLESS" ] && SERVER_ARGS=(--guide-step 16)
+  [ -n "$HEADLESS" ] && SERVER_ARGS+=(--guide-step 16)
   "$BIN/server/devserver" --db "$DB" --config "$ROOT/Resources/config" --ready-file "$READY" \
       "${SERVER_ARGS[@]}" >"$STATE/devserver.log" 2>&1 &
   SERVER_PID=$!
