@@ -1,6 +1,9 @@
 #pragma once
 // The client's copy of the logged-in player's state on the game server: the role profile, the base
 // data, the characters, items and equipment, the team of five, the quest in progress and the tutorial step.
+// Its sources are split by area: PlayerDataManager.cpp (registrations, announcements, log-off),
+// PlayerEntry.cpp (entry, kick, resources), PlayerRoster.cpp (characters, team), PlayerInventory.cpp (items,
+// equipment), PlayerProgress.cpp (quest, guide).
 // Server messages fill it during the entry into the game and keep it current afterwards; views read it (by
 // id, by template, filtered lists) and redraw when a part they show changes (getRevision, addChangeListener).
 //
