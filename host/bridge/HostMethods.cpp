@@ -111,7 +111,7 @@ HostMethods& HostMethods::instance() {
 
 const HostMethods::Entry* HostMethods::find(MethodKind kind, const std::string& className,
                                             const std::string& name, const std::string& signature) const {
-    for (const Entry& e : entries_)
+    for (const Entry& e : m_entries)
         if (e.kind == kind && e.className == className && e.name == name && e.signature == signature)
             return &e;
     return nullptr;
@@ -121,24 +121,24 @@ bool HostMethods::add(MethodKind kind, const std::string& className, const std::
                       const std::string& signature, HostMethod method) {
     auto parsed = parseSignature(signature);
     if (!parsed || !method) return false;
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (Entry& e : entries_) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (Entry& e : m_entries) {
         if (e.kind == kind && e.className == className && e.name == name && e.signature == signature) {
             e.method = std::move(method);
             return true;
         }
     }
-    entries_.push_back(Entry{kind, className, name, signature, *parsed, std::move(method)});
+    m_entries.push_back(Entry{kind, className, name, signature, *parsed, std::move(method)});
     return true;
 }
 
 bool HostMethods::remove(MethodKind kind, const std::string& className, const std::string& name,
                          const std::string& signature) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
         if (it->kind == kind && it->className == className && it->name == name &&
             it->signature == signature) {
-            entries_.erase(it);
+            m_entries.erase(it);
             return true;
         }
     }
@@ -147,18 +147,18 @@ bool HostMethods::remove(MethodKind kind, const std::string& className, const st
 
 bool HostMethods::has(MethodKind kind, const std::string& className, const std::string& name,
                       const std::string& signature) const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return find(kind, className, name, signature) != nullptr;
 }
 
 void HostMethods::clear() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    entries_.clear();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_entries.clear();
 }
 
 void HostMethods::record(HostCall call) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (recording_) calls_.push_back(std::move(call));
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_recording) m_calls.push_back(std::move(call));
 }
 
 std::optional<JValue> HostMethods::call(MethodKind kind, const JObject* self, const std::string& className,
@@ -167,7 +167,7 @@ std::optional<JValue> HostMethods::call(MethodKind kind, const JObject* self, co
     HostMethod method;
     MethodSignature parsed;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<std::mutex> lock(m_mutex);
         if (const Entry* e = find(kind, className, name, signature)) {
             method = e->method;  // copied: the entry may be replaced while the method runs
             parsed = e->parsed;
@@ -192,26 +192,26 @@ std::optional<JValue> HostMethods::callInstance(const JObject& self, const std::
 }
 
 void HostMethods::setRecording(bool on) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    recording_ = on;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_recording = on;
 }
 
 std::vector<HostCall> HostMethods::calls() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return calls_;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_calls;
 }
 
 std::vector<HostCall> HostMethods::callsOf(const std::string& name) const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     std::vector<HostCall> out;
-    for (const HostCall& c : calls_)
+    for (const HostCall& c : m_calls)
         if (c.name == name) out.push_back(c);
     return out;
 }
 
 void HostMethods::clearCalls() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    calls_.clear();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_calls.clear();
 }
 
 namespace {

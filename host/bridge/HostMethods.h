@@ -107,10 +107,10 @@ private:
                       const std::string& signature) const;
     void record(HostCall call);
 
-    mutable std::mutex mutex_;
-    std::vector<Entry> entries_;
-    bool recording_ = false;
-    std::vector<HostCall> calls_;
+    mutable std::mutex m_mutex;
+    std::vector<Entry> m_entries;
+    bool m_recording = false;
+    std::vector<HostCall> m_calls;
 };
 
 // Typed helpers for the core. Each returns std::nullopt when the method is missing or returned no value

@@ -72,29 +72,29 @@ std::optional<std::string> promptOnTerminal(const std::shared_ptr<std::atomic<bo
 }  // namespace
 
 ClientApp::ClientApp(Setup setup)
-    : setup_(std::move(setup)), stopPrompt_(std::make_shared<std::atomic<bool>>(false)) {}
+    : m_setup(std::move(setup)), m_stopPrompt(std::make_shared<std::atomic<bool>>(false)) {}
 
 ClientApp::~ClientApp() {
-    *stopPrompt_ = true;
+    *m_stopPrompt = true;
     WindowPlace place;
-    if (started_ && backend_ && backend_->windowPlace(place.x, place.y, place.width, place.height))
+    if (m_started && m_backend && m_backend->windowPlace(place.x, place.y, place.width, place.height))
         saveWindowPlace(*engine::UserDefault::getInstance(), place);
     engine::Director* d = engine::Director::getInstance();
-    dialogInput_.reset();  // routes into the host's dialog
+    m_dialogInput.reset();  // routes into the host's dialog
     // The host goes first: its worker is joined, so nothing posts to the engine afterwards.
-    host_.reset();
-    if (started_) {
+    m_host.reset();
+    if (m_started) {
         d->reset();
         // The game's singletons go too, newest first, so the next client starts as a fresh process would.
         singleton_detail::resetAll();
         if (CGameApp* app = CGameApp::getInstance()) {
-            CGameApp::setShutdownLibrariesOnDestroy(setup_.shutdownLibraries);
+            CGameApp::setShutdownLibrariesOnDestroy(m_setup.shutdownLibraries);
             delete app;
         }
     }
     d->setRenderer(nullptr);
-    overlay_.reset();
-    backend_.reset();
+    m_overlay.reset();
+    m_backend.reset();
     engine::UserDefault::destroyInstance();
     engine::UserDefault::setSecretKeyProvider(nullptr);
     engine::FileUtils::destroyInstance();
@@ -104,19 +104,19 @@ ClientApp::~ClientApp() {
 }
 
 void ClientApp::captureLog(const std::string& line) {
-    std::lock_guard<std::mutex> lock(logMutex_);
-    if (log_.size() >= kLogKept) log_.erase(log_.begin(), log_.begin() + kLogKept / 2);
-    log_.push_back(line);
+    std::lock_guard<std::mutex> lock(m_logMutex);
+    if (m_log.size() >= kLogKept) m_log.erase(m_log.begin(), m_log.begin() + kLogKept / 2);
+    m_log.push_back(line);
 }
 
 std::vector<std::string> ClientApp::logLines() const {
-    std::lock_guard<std::mutex> lock(logMutex_);
-    return log_;
+    std::lock_guard<std::mutex> lock(m_logMutex);
+    return m_log;
 }
 
 bool ClientApp::logContains(const std::string& text) const {
-    std::lock_guard<std::mutex> lock(logMutex_);
-    for (const std::string& l : log_)
+    std::lock_guard<std::mutex> lock(m_logMutex);
+    for (const std::string& l : m_log)
         if (l.find(text) != std::string::npos) return true;
     return false;
 }
@@ -126,8 +126,8 @@ bool ClientApp::start(std::string* error) {
         if (error) *error = why;
         return false;
     };
-    if (started_) return fail("already started");
-    ClientOptions& o = setup_.options;
+    if (m_started) return fail("already started");
+    ClientOptions& o = m_setup.options;
     std::error_code ec;
 
     // Folders: the writable folder is the host's first data root; external storage the second.
@@ -136,14 +136,14 @@ bool ClientApp::start(std::string* error) {
     writable = fs::absolute(writable, ec).lexically_normal().string();
     fs::create_directories(writable, ec);
     if (!fs::is_directory(writable)) return fail("cannot create the writable folder " + writable);
-    writable_ = withSlash(writable);
+    m_writable = withSlash(writable);
     DesktopConfig config = o.host;
-    config.writableRoot = writable_;
+    config.writableRoot = m_writable;
     if (!config.externalStorage.empty())
         config.externalStorage = fs::absolute(config.externalStorage, ec).lexically_normal().string();
 
     std::string package =
-        setup_.resourceRoot.empty() ? std::string(GAME_DEFAULT_PACKAGE_DIR) : setup_.resourceRoot;
+        m_setup.resourceRoot.empty() ? std::string(GAME_DEFAULT_PACKAGE_DIR) : m_setup.resourceRoot;
     if (package.empty() || !fs::is_directory(package))
         return fail("the installed resource package is not at \"" + package +
                     "\" (build the `package` target)");
@@ -151,10 +151,10 @@ bool ClientApp::start(std::string* error) {
     // Engine basics.
     engine::Clock::setManual(o.headless);
     engine::setLogCapture([this](engine::LogKind, const std::string& line) { captureLog(line); },
-                          setup_.quietConsole);
+                          m_setup.quietConsole);
     engine::FileUtils* files = engine::FileUtils::getInstance();
     files->setDefaultResourceRootPath(withSlash(package));
-    files->setWritablePath(writable_);
+    files->setWritablePath(m_writable);
     const std::string keyPath = settingsKeyPath();
     engine::UserDefault::setSecretKeyProvider([keyPath](std::vector<unsigned char>& key) {
         std::string why;
@@ -176,11 +176,11 @@ bool ClientApp::start(std::string* error) {
     }
 
     // The host's stand-ins.
-    DesktopHooks hooks = setup_.hooks;
+    DesktopHooks hooks = m_setup.hooks;
     hooks.postToEngine = [](std::function<void()> f) { engine::postToMainThread(std::move(f)); };
     if (!hooks.log) hooks.log = [](const std::string& line) { engine::log("%s", line.c_str()); };
     if (!hooks.promptScanCode && !o.headless && ::isatty(STDIN_FILENO)) {
-        auto stop = stopPrompt_;
+        auto stop = m_stopPrompt;
         hooks.promptScanCode = [stop] { return promptOnTerminal(stop); };
     }
     // Web pages go to the system browser when a person sits at a display; headless they are only logged.
@@ -188,8 +188,8 @@ bool ClientApp::start(std::string* error) {
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     config.openPagesInBrowser =
         !o.headless && ((display != nullptr && *display) || (wayland != nullptr && *wayland));
-    host_ = std::make_unique<DesktopHost>(config, std::move(hooks));
-    host_->install();
+    m_host = std::make_unique<DesktopHost>(config, std::move(hooks));
+    m_host->install();
 
     // Display.
     engine::BackendOptions bo;
@@ -203,20 +203,20 @@ bool ClientApp::start(std::string* error) {
     }
     bo.title = "card game";
     bo.audio = !o.headless;
-    backend_ = engine::Backend::create(bo);
-    if (!backend_)
+    m_backend = engine::Backend::create(bo);
+    if (!m_backend)
         return fail(o.headless ? "cannot set up the off-screen renderer"
                                : "cannot open a window (try --headless)");
     engine::Director* director = engine::Director::getInstance();
     if (director->getRenderer()) {
-        overlay_ = std::make_unique<Overlay>(director->getRenderer(), *host_);
-        director->setRenderer(overlay_.get());
+        m_overlay = std::make_unique<Overlay>(director->getRenderer(), *m_host);
+        director->setRenderer(m_overlay.get());
     }
     if (!o.headless && config.loginDialog) {
-        dialogInput_ = std::make_unique<LoginDialogInput>(host_->loginDialog());
-        dialogInput_->attach();
+        m_dialogInput = std::make_unique<LoginDialogInput>(m_host->loginDialog());
+        m_dialogInput->attach();
     }
-    started_ = true;
+    m_started = true;
 
     // The game starts as on the phone: the library is loaded, then the first surface arrives.
     static JavaVm vm;
@@ -227,60 +227,60 @@ bool ClientApp::start(std::string* error) {
                                                   static_cast<jint>(frame.width),
                                                   static_cast<jint>(frame.height));
     if (!CGameApp::getInstance()) return fail("the game did not start");
-    nextFrame_ = engine::Clock::monotonicSeconds();
-    lastFrame_ = nextFrame_;
-    limitReached_ = setup_.options.frames == 0;  // zero frames: done once started
+    m_nextFrame = engine::Clock::monotonicSeconds();
+    m_lastFrame = m_nextFrame;
+    m_limitReached = m_setup.options.frames == 0;  // zero frames: done once started
     return true;
 }
 
 bool ClientApp::finished() const {
-    return !started_ || limitReached_ || windowClosed_ || engine::Director::getInstance()->isEnded();
+    return !m_started || m_limitReached || m_windowClosed || engine::Director::getInstance()->isEnded();
 }
 
 void ClientApp::step(long frames) {
     engine::Director* d = engine::Director::getInstance();
-    const long limit = setup_.options.frames;
+    const long limit = m_setup.options.frames;
     for (long i = 0; i < frames && !finished(); ++i) {
-        if (limit >= 0 && framesRun_ >= static_cast<std::uint64_t>(limit)) {
-            limitReached_ = true;
+        if (limit >= 0 && m_framesRun >= static_cast<std::uint64_t>(limit)) {
+            m_limitReached = true;
             break;
         }
-        if (setup_.options.headless) {
+        if (m_setup.options.headless) {
             d->stepFrame(kHeadlessFrame);
         } else {
             // Real time: events first, then wait for the frame's turn. A long stall does not jump the game.
-            if (dialogInput_) dialogInput_->syncTextInput();
-            if (backend_ && !backend_->pollEvents()) {
-                windowClosed_ = true;
+            if (m_dialogInput) m_dialogInput->syncTextInput();
+            if (m_backend && !m_backend->pollEvents()) {
+                m_windowClosed = true;
                 break;
             }
             double now = engine::Clock::monotonicSeconds();
-            if (now < nextFrame_) {
-                std::this_thread::sleep_for(std::chrono::duration<double>(nextFrame_ - now));
+            if (now < m_nextFrame) {
+                std::this_thread::sleep_for(std::chrono::duration<double>(m_nextFrame - now));
                 now = engine::Clock::monotonicSeconds();
             }
             const double interval = d->getAnimationInterval();
-            nextFrame_ = std::max(nextFrame_ + interval, now);
+            m_nextFrame = std::max(m_nextFrame + interval, now);
             if (d->isAnimating()) {
-                d->stepFrame(static_cast<float>(std::min(now - lastFrame_, 0.25)));
+                d->stepFrame(static_cast<float>(std::min(now - m_lastFrame, 0.25)));
             } else {
                 engine::drainMainThreadQueue();  // in the background: no frames, but posted work still runs
             }
-            lastFrame_ = now;
+            m_lastFrame = now;
         }
-        ++framesRun_;
+        ++m_framesRun;
     }
 }
 
 int ClientApp::runFrames() {
-    while (!finished()) step(setup_.options.frames >= 0 ? setup_.options.frames : 1 << 20);
+    while (!finished()) step(m_setup.options.frames >= 0 ? m_setup.options.frames : 1 << 20);
     return 0;
 }
 
 int ClientApp::runReplay() {
     net_protocol::G2CQuest answer;
     std::string error;
-    if (!CFightReplay::load(setup_.options.replay, answer, &error)) {
+    if (!CFightReplay::load(m_setup.options.replay, answer, &error)) {
         std::fprintf(stderr, "client: --replay: %s\n", error.c_str());
         return 1;
     }
@@ -291,7 +291,7 @@ int ClientApp::runReplay() {
         return 1;
     }
     CFightReplay::play(answer);
-    const std::string& shots = setup_.options.screenshots;
+    const std::string& shots = m_setup.options.screenshots;
     for (long frame = 0; !CFightReplay::isOver() && !finished() && frame < kReplayMaxFrames; ++frame) {
         step(1);
         if (!shots.empty() && frame % 60 == 30) {
@@ -302,11 +302,13 @@ int ClientApp::runReplay() {
     }
     const bool over = CFightReplay::isOver();
     if (!over) std::fprintf(stderr, "client: --replay: the battle did not end\n");
-    if (!setup_.options.headless) runFrames();
+    if (!m_setup.options.headless) runFrames();
     return over ? 0 : 1;
 }
 
-bool ClientApp::saveScreenshot(const std::string& path) { return backend_ && backend_->saveScreenshot(path); }
-bool ClientApp::readFrame(engine::RawImage& out) { return backend_ && backend_->readFrame(out); }
+bool ClientApp::saveScreenshot(const std::string& path) {
+    return m_backend && m_backend->saveScreenshot(path);
+}
+bool ClientApp::readFrame(engine::RawImage& out) { return m_backend && m_backend->readFrame(out); }
 
 }  // namespace host::desktop

@@ -54,8 +54,8 @@ public:
     // in real time. Stops early when the game ended (or the window closed) or the frame limit is reached.
     void step(long frames);
     bool finished() const;  // the game ended, the window closed or the frame limit was reached
-    bool frameLimitReached() const { return limitReached_; }
-    std::uint64_t framesRun() const { return framesRun_; }
+    bool frameLimitReached() const { return m_limitReached; }
+    std::uint64_t framesRun() const { return m_framesRun; }
 
     // Runs frames until the frame limit, the game's end or the window's closing. Returns the exit status.
     int runFrames();
@@ -73,28 +73,28 @@ public:
     std::vector<std::string> logLines() const;
     bool logContains(const std::string& text) const;
 
-    DesktopHost& host() { return *host_; }
-    engine::Backend* backend() { return backend_.get(); }
-    const ClientOptions& options() const { return setup_.options; }
-    const std::string& writableFolder() const { return writable_; }
+    DesktopHost& host() { return *m_host; }
+    engine::Backend* backend() { return m_backend.get(); }
+    const ClientOptions& options() const { return m_setup.options; }
+    const std::string& writableFolder() const { return m_writable; }
 
 private:
     void captureLog(const std::string& line);
 
-    Setup setup_;
-    std::string writable_;
-    std::unique_ptr<DesktopHost> host_;
-    std::unique_ptr<engine::Backend> backend_;
-    std::unique_ptr<Overlay> overlay_;
-    std::unique_ptr<LoginDialogInput> dialogInput_;  // window only: the login dialog's share of the input
-    std::shared_ptr<std::atomic<bool>> stopPrompt_;
-    mutable std::mutex logMutex_;
-    std::vector<std::string> log_;
-    std::uint64_t framesRun_ = 0;
-    double nextFrame_ = 0, lastFrame_ = 0;  // real-time pacing (window)
-    bool limitReached_ = false;
-    bool windowClosed_ = false;
-    bool started_ = false;
+    Setup m_setup;
+    std::string m_writable;
+    std::unique_ptr<DesktopHost> m_host;
+    std::unique_ptr<engine::Backend> m_backend;
+    std::unique_ptr<Overlay> m_overlay;
+    std::unique_ptr<LoginDialogInput> m_dialogInput;  // window only: the login dialog's share of the input
+    std::shared_ptr<std::atomic<bool>> m_stopPrompt;
+    mutable std::mutex m_logMutex;
+    std::vector<std::string> m_log;
+    std::uint64_t m_framesRun = 0;
+    double m_nextFrame = 0, m_lastFrame = 0;  // real-time pacing (window)
+    bool m_limitReached = false;
+    bool m_windowClosed = false;
+    bool m_started = false;
 };
 
 }  // namespace host::desktop

@@ -36,112 +36,112 @@ JObject* DesktopHost::activity() { return &gActivity; }
 JniEnv* DesktopHost::env() { return &gEnv; }
 
 DesktopHost::DesktopHost(DesktopConfig config, DesktopHooks hooks)
-    : config_(std::move(config)),
-      hooks_(std::move(hooks)),
-      screenWidth_(config_.screenWidth),
-      screenHeight_(config_.screenHeight),
-      memberId_(config_.memberId),
-      scanCode_(config_.scanCode),
-      paymentSucceeds_(config_.paymentSucceeds),
-      latitude_(config_.latitude),
-      longitude_(config_.longitude),
-      locationAvailable_(config_.locationAvailable),
-      worker_(std::make_unique<Worker>()) {
-    if (!hooks_.notifyPayment) hooks_.notifyPayment = sendPaymentNotice;
-    if (!hooks_.makeLoginToken) hooks_.makeLoginToken = makeDevLoginToken;
-    if (config_.loginDialog) {
-        if (auto last = loadLastAccount(config_.lastAccountFile)) memberId_ = *last;
+    : m_config(std::move(config)),
+      m_hooks(std::move(hooks)),
+      m_screenWidth(m_config.screenWidth),
+      m_screenHeight(m_config.screenHeight),
+      m_memberId(m_config.memberId),
+      m_scanCode(m_config.scanCode),
+      m_paymentSucceeds(m_config.paymentSucceeds),
+      m_latitude(m_config.latitude),
+      m_longitude(m_config.longitude),
+      m_locationAvailable(m_config.locationAvailable),
+      m_worker(std::make_unique<Worker>()) {
+    if (!m_hooks.notifyPayment) m_hooks.notifyPayment = sendPaymentNotice;
+    if (!m_hooks.makeLoginToken) m_hooks.makeLoginToken = makeDevLoginToken;
+    if (m_config.loginDialog) {
+        if (auto last = loadLastAccount(m_config.lastAccountFile)) m_memberId = *last;
     }
-    if (!config_.externalStorage.empty()) {
+    if (!m_config.externalStorage.empty()) {
         // The phone's storage root always exists; the core makes its own folder below it.
         std::error_code ec;
-        std::filesystem::create_directories(config_.externalStorage, ec);
+        std::filesystem::create_directories(m_config.externalStorage, ec);
     }
 }
 
 DesktopHost::~DesktopHost() {
     uninstall();
-    worker_.reset();
+    m_worker.reset();
 }
 
 void DesktopHost::logLine(const std::string& line) {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (log_.size() >= kLogKept) log_.erase(log_.begin(), log_.begin() + kLogKept / 2);
-        log_.push_back(line);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_log.size() >= kLogKept) m_log.erase(m_log.begin(), m_log.begin() + kLogKept / 2);
+        m_log.push_back(line);
     }
-    if (hooks_.log) {
-        hooks_.log(line);
+    if (m_hooks.log) {
+        m_hooks.log(line);
     } else {
         std::fprintf(stderr, "%s\n", line.c_str());
     }
 }
 
 std::vector<std::string> DesktopHost::logLines() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return log_;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_log;
 }
 
-bool DesktopHost::waitIdle(std::chrono::milliseconds limit) { return worker_->waitIdle(limit); }
+bool DesktopHost::waitIdle(std::chrono::milliseconds limit) { return m_worker->waitIdle(limit); }
 
 std::string DesktopHost::currentMemberId() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return memberId_;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_memberId;
 }
 
 void DesktopHost::setScreenSize(int width, int height) {
-    screenWidth_ = width;
-    screenHeight_ = height;
+    m_screenWidth = width;
+    m_screenHeight = height;
 }
 
 void DesktopHost::setScanCode(const std::string& code) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    scanCode_ = code;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_scanCode = code;
 }
 
 void DesktopHost::setPaymentSucceeds(bool ok) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    paymentSucceeds_ = ok;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_paymentSucceeds = ok;
 }
 
 void DesktopHost::setLocation(double latitude, double longitude) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    latitude_ = latitude;
-    longitude_ = longitude;
-    locationAvailable_ = true;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_latitude = latitude;
+    m_longitude = longitude;
+    m_locationAvailable = true;
 }
 
 void DesktopHost::setLocationAvailable(bool available) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    locationAvailable_ = available;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_locationAvailable = available;
 }
 
 WebViewState DesktopHost::webView() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return webView_;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_webView;
 }
 
 std::vector<Toast> DesktopHost::toasts() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return toasts_;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_toasts;
 }
 
 void DesktopHost::advance(float dt) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (Toast& t : toasts_) t.remaining -= dt;
-    toasts_.erase(
-        std::remove_if(toasts_.begin(), toasts_.end(), [](const Toast& t) { return t.remaining <= 0; }),
-        toasts_.end());
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (Toast& t : m_toasts) t.remaining -= dt;
+    m_toasts.erase(
+        std::remove_if(m_toasts.begin(), m_toasts.end(), [](const Toast& t) { return t.remaining <= 0; }),
+        m_toasts.end());
 }
 
 void DesktopHost::install() {
     registerAll();
-    installed_ = true;
+    m_installed = true;
 }
 
 void DesktopHost::uninstall() {
-    if (!installed_) return;
-    installed_ = false;
+    if (!m_installed) return;
+    m_installed = false;
     // Every key this host registers goes, a replacement a test put under the same key included.
     HostMethods& r = HostMethods::instance();
     for (const char* m : {"getScreenWidth", "getScreenHeight"})
@@ -172,16 +172,16 @@ void DesktopHost::registerAll() {
     r.addStatic(cls, kActivityGetter, kObjectGetterSignature,
                 [](const JObject*, const JArgs&) { return JValue{gActivity}; });
     r.addStatic(cls, "getScreenWidth", "()I",
-                [this](const JObject*, const JArgs&) { return JValue{jint{screenWidth_.load()}}; });
+                [this](const JObject*, const JArgs&) { return JValue{jint{m_screenWidth.load()}}; });
     r.addStatic(cls, "getScreenHeight", "()I",
-                [this](const JObject*, const JArgs&) { return JValue{jint{screenHeight_.load()}}; });
+                [this](const JObject*, const JArgs&) { return JValue{jint{m_screenHeight.load()}}; });
     r.addStatic(cls, "ExistSDCard", "()Z", [this](const JObject*, const JArgs&) {
-        return JValue{jboolean{!config_.externalStorage.empty()}};
+        return JValue{jboolean{!m_config.externalStorage.empty()}};
     });
-    if (!config_.externalStorage.empty()) {
+    if (!m_config.externalStorage.empty()) {
         // Without external storage the path is not there at all, as on a phone without a card.
         r.addStatic(cls, "getSDCardPath", "()Ljava/lang/String;", [this](const JObject*, const JArgs&) {
-            std::string p = config_.externalStorage;
+            std::string p = m_config.externalStorage;
             while (p.size() > 1 && p.back() == '/') p.pop_back();
             return JValue{p};
         });
@@ -224,21 +224,21 @@ void DesktopHost::registerAll() {
     });
 
     // Development overrides of the deployment settings.
-    if (!config_.gateAddress.empty())
+    if (!m_config.gateAddress.empty())
         r.addStatic(kDevSettingsClass, "gateAddress", "()Ljava/lang/String;",
-                    [this](const JObject*, const JArgs&) { return JValue{config_.gateAddress}; });
-    if (config_.gatePort > 0)
+                    [this](const JObject*, const JArgs&) { return JValue{m_config.gateAddress}; });
+    if (m_config.gatePort > 0)
         r.addStatic(kDevSettingsClass, "gatePort", "()I",
-                    [this](const JObject*, const JArgs&) { return JValue{jint{config_.gatePort}}; });
-    if (!config_.updateUrl.empty())
+                    [this](const JObject*, const JArgs&) { return JValue{jint{m_config.gatePort}}; });
+    if (!m_config.updateUrl.empty())
         r.addStatic(kDevSettingsClass, "updateUrl", "()Ljava/lang/String;",
-                    [this](const JObject*, const JArgs&) { return JValue{config_.updateUrl}; });
+                    [this](const JObject*, const JArgs&) { return JValue{m_config.updateUrl}; });
 }
 
 void DesktopHost::deleteFiles(const std::string& path) {
     std::vector<std::string> roots;
-    if (!config_.writableRoot.empty()) roots.push_back(config_.writableRoot);
-    if (!config_.externalStorage.empty()) roots.push_back(config_.externalStorage);
+    if (!m_config.writableRoot.empty()) roots.push_back(m_config.writableRoot);
+    if (!m_config.externalStorage.empty()) roots.push_back(m_config.externalStorage);
     std::string why;
     DeleteResult r = deleteInsideRoots(path, roots, &why);
     if (r == DeleteResult::Refused || r == DeleteResult::Failed) {
@@ -249,12 +249,12 @@ void DesktopHost::deleteFiles(const std::string& path) {
 }
 
 void DesktopHost::showLoginDialog() {
-    if (!config_.loginDialog) {
+    if (!m_config.loginDialog) {
         enterAccount(currentMemberId());
         return;
     }
     // The game waits for one answer: a second request while the dialog is up gets the same one.
-    if (!loginDialog_.open(currentMemberId(), [this](const std::optional<std::string>& account) {
+    if (!m_loginDialog.open(currentMemberId(), [this](const std::optional<std::string>& account) {
             loginDialogClosed(account);
         })) {
         logLine("host: login dialog already open");
@@ -266,15 +266,15 @@ void DesktopHost::showLoginDialog() {
 void DesktopHost::loginDialogClosed(const std::optional<std::string>& account) {
     if (!account) {
         logLine("host: channel login cancelled");
-        hooks_.postToEngine([] { Java_com_varnok_qdz_TestGame_onLoginError(&gEnv, &gActivity); });
+        m_hooks.postToEngine([] { Java_com_varnok_qdz_TestGame_onLoginError(&gEnv, &gActivity); });
         return;
     }
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        memberId_ = *account;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_memberId = *account;
     }
     std::string why;
-    if (!config_.lastAccountFile.empty() && !saveLastAccount(config_.lastAccountFile, *account, &why))
+    if (!m_config.lastAccountFile.empty() && !saveLastAccount(m_config.lastAccountFile, *account, &why))
         logLine("host: the account is not remembered: " + why);
     enterAccount(*account);
 }
@@ -282,46 +282,46 @@ void DesktopHost::loginDialogClosed(const std::optional<std::string>& account) {
 void DesktopHost::enterAccount(const std::string& member) {
     bool fails;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        fails = config_.loginFails;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        fails = m_config.loginFails;
     }
     std::optional<std::string> token;
-    if (!fails && !member.empty() && hooks_.makeLoginToken) token = hooks_.makeLoginToken(member);
+    if (!fails && !member.empty() && m_hooks.makeLoginToken) token = m_hooks.makeLoginToken(member);
     if (!token) {
         logLine(fails ? "host: channel login failed (configured)" : "host: channel login failed (no token)");
-        hooks_.postToEngine([] { Java_com_varnok_qdz_TestGame_onLoginError(&gEnv, &gActivity); });
+        m_hooks.postToEngine([] { Java_com_varnok_qdz_TestGame_onLoginError(&gEnv, &gActivity); });
         return;
     }
     logLine("host: channel login as member " + member);
-    hooks_.postToEngine([member, t = *token] {
+    m_hooks.postToEngine([member, t = *token] {
         Java_com_varnok_qdz_TestGame_onLoginSuccess(&gEnv, &gActivity, member, 0, 0, t);
     });
 }
 
 void DesktopHost::showUserCenter() {
-    if (!config_.userCenterSwitches) {
+    if (!m_config.userCenterSwitches) {
         logLine("host: user centre shown");
         return;
     }
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (!config_.switchMemberId.empty()) memberId_ = config_.switchMemberId;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_config.switchMemberId.empty()) m_memberId = m_config.switchMemberId;
     }
     logLine("host: user centre: account switched");
-    hooks_.postToEngine([] { Java_com_varnok_qdz_TestGame_onSwitchAccount(&gEnv, &gActivity); });
+    m_hooks.postToEngine([] { Java_com_varnok_qdz_TestGame_onSwitchAccount(&gEnv, &gActivity); });
 }
 
 void DesktopHost::paymentForItem(const std::string& name, float price, const std::string& extra) {
     PaymentNotice notice;
     bool succeeds;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        succeeds = paymentSucceeds_;
-        notice.memberId = memberId_;
-        ++orderSeq_;
-        notice.orderId = "dev-" + memberId_ + "-" +
+        std::lock_guard<std::mutex> lock(m_mutex);
+        succeeds = m_paymentSucceeds;
+        notice.memberId = m_memberId;
+        ++m_orderSeq;
+        notice.orderId = "dev-" + m_memberId + "-" +
                          std::to_string(static_cast<long long>(std::time(nullptr))) + "-" +
-                         std::to_string(orderSeq_);
+                         std::to_string(m_orderSeq);
     }
     notice.product = name;
     notice.price = price;
@@ -331,54 +331,55 @@ void DesktopHost::paymentForItem(const std::string& name, float price, const std
     logLine("host: payment for \"" + name + "\" at " + priceText);
     if (!succeeds) {
         logLine("host: payment failed (configured)");
-        hooks_.postToEngine([] { Java_com_varnok_qdz_TestGame_onPaymentError(&gEnv, &gActivity); });
+        m_hooks.postToEngine([] { Java_com_varnok_qdz_TestGame_onPaymentError(&gEnv, &gActivity); });
         return;
     }
     // The server hears of the purchase before the game does, so the game's following request finds the
     // gems already credited. The notice waits on the network: the worker sends it.
-    worker_->post([this, notice] {
+    m_worker->post([this, notice] {
         bool ok = true;
         std::string why;
-        if (config_.paymentNotice.port != 0) ok = hooks_.notifyPayment(config_.paymentNotice, notice, &why);
+        if (m_config.paymentNotice.port != 0)
+            ok = m_hooks.notifyPayment(m_config.paymentNotice, notice, &why);
         if (!ok) {
             logLine("host: payment " + notice.orderId + " not confirmed by the server: " + why);
-            hooks_.postToEngine([] { Java_com_varnok_qdz_TestGame_onPaymentError(&gEnv, &gActivity); });
+            m_hooks.postToEngine([] { Java_com_varnok_qdz_TestGame_onPaymentError(&gEnv, &gActivity); });
             return;
         }
         logLine("host: payment " + notice.orderId + " completed");
-        hooks_.postToEngine(
+        m_hooks.postToEngine(
             [id = notice.orderId] { Java_com_varnok_qdz_TestGame_onPaymentSuccess(&gEnv, &gActivity, id); });
     });
 }
 
 void DesktopHost::requestLocation() {
     logLine("host: location requested");
-    worker_->post([this] {
+    m_worker->post([this] {
         double lat, lon;
         bool available;
         {
-            std::lock_guard<std::mutex> lock(mutex_);
-            lat = latitude_;
-            lon = longitude_;
-            available = locationAvailable_;
+            std::lock_guard<std::mutex> lock(m_mutex);
+            lat = m_latitude;
+            lon = m_longitude;
+            available = m_locationAvailable;
         }
         if (available) {
             Java_com_varnok_qdz_TestGame_onGetLocationSuccess(&gEnv, &gActivity, lat, lon);
         } else {
-            Java_com_varnok_qdz_TestGame_onGetLocationFaild(&gEnv, &gActivity, config_.locationError);
+            Java_com_varnok_qdz_TestGame_onGetLocationFaild(&gEnv, &gActivity, m_config.locationError);
         }
     });
 }
 
 void DesktopHost::starScanView() {
     logLine("host: scanner opened");
-    worker_->post([this] {
+    m_worker->post([this] {
         std::optional<std::string> code;
         {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (!scanCode_.empty()) code = scanCode_;
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_scanCode.empty()) code = m_scanCode;
         }
-        if (!code && hooks_.promptScanCode) code = hooks_.promptScanCode();
+        if (!code && m_hooks.promptScanCode) code = m_hooks.promptScanCode();
         if (!code) {
             logLine("host: scan cancelled (no code)");
             return;
@@ -390,8 +391,8 @@ void DesktopHost::starScanView() {
 
 void DesktopHost::showAlert(const std::string& text) {
     logLine("host: alert: " + text);
-    std::lock_guard<std::mutex> lock(mutex_);
-    toasts_.push_back(Toast{text, kToastSeconds});
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_toasts.push_back(Toast{text, kToastSeconds});
 }
 
 void DesktopHost::openUrl() { logLine("host: openUrl (the installer download page)"); }
@@ -399,12 +400,12 @@ void DesktopHost::openUrl() { logLine("host: openUrl (the installer download pag
 void DesktopHost::displayWebView(int x, int y, int w, int h) {
     logLine("host: web view at " + std::to_string(x) + "," + std::to_string(y) + " size " +
             std::to_string(w) + "x" + std::to_string(h));
-    std::lock_guard<std::mutex> lock(mutex_);
-    webView_.visible = true;
-    webView_.x = x;
-    webView_.y = y;
-    webView_.width = w;
-    webView_.height = h;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_webView.visible = true;
+    m_webView.x = x;
+    m_webView.y = y;
+    m_webView.width = w;
+    m_webView.height = h;
 }
 
 bool isWebPageUrl(const std::string& url) {
@@ -421,15 +422,15 @@ void DesktopHost::updateURL(const std::string& url) {
     }
     logLine("host: web view url " + url);
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        webView_.url = url;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_webView.url = url;
     }
-    if (config_.openPagesInBrowser) openInBrowser(url);
+    if (m_config.openPagesInBrowser) openInBrowser(url);
 }
 
 void DesktopHost::openInBrowser(const std::string& url) {
     // No shell: the address is one argument of xdg-open, whatever it holds. Reaped on the worker.
-    worker_->post([this, url] {
+    m_worker->post([this, url] {
         std::vector<char*> argv = {const_cast<char*>("xdg-open"), const_cast<char*>(url.c_str()), nullptr};
         pid_t pid = -1;
         if (::posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv.data(), environ) != 0) {
@@ -444,8 +445,8 @@ void DesktopHost::openInBrowser(const std::string& url) {
 
 void DesktopHost::removeWebView() {
     logLine("host: web view removed");
-    std::lock_guard<std::mutex> lock(mutex_);
-    webView_ = WebViewState{};
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_webView = WebViewState{};
 }
 
 }  // namespace host::desktop

@@ -121,10 +121,10 @@ public:
     // Waits until the worker has nothing queued or running (bounded).
     bool waitIdle(std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
 
-    const DesktopConfig& config() const { return config_; }
+    const DesktopConfig& config() const { return m_config; }
     std::string currentMemberId() const;
     // Open while a person is asked for the account (engine thread only).
-    LoginDialog& loginDialog() { return loginDialog_; }
+    LoginDialog& loginDialog() { return m_loginDialog; }
 
     // The running activity object and the environment handed to the native callbacks.
     static JObject* activity();
@@ -150,23 +150,23 @@ private:
     void deleteFiles(const std::string& path);
     void openInBrowser(const std::string& url);
 
-    DesktopConfig config_;
-    DesktopHooks hooks_;
-    std::atomic<int> screenWidth_, screenHeight_;
-    mutable std::mutex mutex_;
-    std::string memberId_;
-    std::string scanCode_;
-    bool paymentSucceeds_;
-    double latitude_, longitude_;
-    bool locationAvailable_;
-    WebViewState webView_;
-    std::vector<Toast> toasts_;
-    std::vector<std::string> log_;
-    std::uint64_t orderSeq_ = 0;
-    bool installed_ = false;
-    LoginDialog loginDialog_;
+    DesktopConfig m_config;
+    DesktopHooks m_hooks;
+    std::atomic<int> m_screenWidth, m_screenHeight;
+    mutable std::mutex m_mutex;
+    std::string m_memberId;
+    std::string m_scanCode;
+    bool m_paymentSucceeds;
+    double m_latitude, m_longitude;
+    bool m_locationAvailable;
+    WebViewState m_webView;
+    std::vector<Toast> m_toasts;
+    std::vector<std::string> m_log;
+    std::uint64_t m_orderSeq = 0;
+    bool m_installed = false;
+    LoginDialog m_loginDialog;
     // Destroyed first (declared last): its pending tasks still see the members above.
-    std::unique_ptr<Worker> worker_;
+    std::unique_ptr<Worker> m_worker;
 };
 
 }  // namespace host::desktop

@@ -33,77 +33,77 @@ bool isAcceptedMemberId(const std::string& id) {
 
 LoginDialog::LoginDialog(float areaWidth, float areaHeight) {
     const float cx = areaWidth / 2, cy = areaHeight / 2;
-    layout_.area = {0, 0, areaWidth, areaHeight};
-    layout_.panel = {cx - kPanelHalfWidth, cy - kPanelHalfHeight, cx + kPanelHalfWidth,
-                     cy + kPanelHalfHeight};
-    layout_.field = {cx - kFieldHalfWidth, cy + kFieldBottom, cx + kFieldHalfWidth, cy + kFieldTop};
+    m_layout.area = {0, 0, areaWidth, areaHeight};
+    m_layout.panel = {cx - kPanelHalfWidth, cy - kPanelHalfHeight, cx + kPanelHalfWidth,
+                      cy + kPanelHalfHeight};
+    m_layout.field = {cx - kFieldHalfWidth, cy + kFieldBottom, cx + kFieldHalfWidth, cy + kFieldTop};
     // The usual order of a desktop dialog: Cancel on the left, the action on the right.
-    layout_.cancel = {cx - kButtonGap / 2 - kButtonWidth, cy + kButtonBottom, cx - kButtonGap / 2,
+    m_layout.cancel = {cx - kButtonGap / 2 - kButtonWidth, cy + kButtonBottom, cx - kButtonGap / 2,
+                       cy + kButtonTop};
+    m_layout.logIn = {cx + kButtonGap / 2, cy + kButtonBottom, cx + kButtonGap / 2 + kButtonWidth,
                       cy + kButtonTop};
-    layout_.logIn = {cx + kButtonGap / 2, cy + kButtonBottom, cx + kButtonGap / 2 + kButtonWidth,
-                     cy + kButtonTop};
 }
 
 bool LoginDialog::open(const std::string& account, Done done) {
-    if (open_) return false;
-    open_ = true;
-    done_ = std::move(done);
-    account_.clear();
-    hovered_ = pressed_ = Button::None;
+    if (m_open) return false;
+    m_open = true;
+    m_done = std::move(done);
+    m_account.clear();
+    m_hovered = m_pressed = Button::None;
     typeText(account);
     return true;
 }
 
 void LoginDialog::typeText(const std::string& utf8) {
-    if (!open_) return;
+    if (!m_open) return;
     // Bytes of other characters are never ASCII digits, so a byte filter keeps exactly the digits.
     for (char c : utf8)
-        if (c >= '0' && c <= '9' && account_.size() < kMaxDigits) account_ += c;
+        if (c >= '0' && c <= '9' && m_account.size() < kMaxDigits) m_account += c;
 }
 
 void LoginDialog::backspace() {
-    if (open_ && !account_.empty()) account_.pop_back();
+    if (m_open && !m_account.empty()) m_account.pop_back();
 }
 
 void LoginDialog::submit() {
-    if (open_ && canLogIn()) close(account_);
+    if (m_open && canLogIn()) close(m_account);
 }
 
 void LoginDialog::cancel() {
-    if (open_) close(std::nullopt);
+    if (m_open) close(std::nullopt);
 }
 
 LoginDialog::Button LoginDialog::buttonAt(float x, float y) const {
-    if (layout_.logIn.contains(x, y)) return Button::LogIn;
-    if (layout_.cancel.contains(x, y)) return Button::Cancel;
+    if (m_layout.logIn.contains(x, y)) return Button::LogIn;
+    if (m_layout.cancel.contains(x, y)) return Button::Cancel;
     return Button::None;
 }
 
 void LoginDialog::pointerMoved(float x, float y) {
-    if (open_) hovered_ = buttonAt(x, y);
+    if (m_open) m_hovered = buttonAt(x, y);
 }
 
 void LoginDialog::pointerDown(float x, float y) {
-    if (!open_) return;
-    hovered_ = pressed_ = buttonAt(x, y);
+    if (!m_open) return;
+    m_hovered = m_pressed = buttonAt(x, y);
 }
 
 void LoginDialog::pointerUp(float x, float y) {
-    if (!open_) return;
-    const Button was = pressed_;
-    pressed_ = Button::None;
-    hovered_ = buttonAt(x, y);
-    if (was == Button::None || was != hovered_) return;
+    if (!m_open) return;
+    const Button was = m_pressed;
+    m_pressed = Button::None;
+    m_hovered = buttonAt(x, y);
+    if (was == Button::None || was != m_hovered) return;
     if (was == Button::LogIn) submit();
     if (was == Button::Cancel) cancel();
 }
 
 void LoginDialog::close(const std::optional<std::string>& result) {
-    open_ = false;
-    hovered_ = pressed_ = Button::None;
+    m_open = false;
+    m_hovered = m_pressed = Button::None;
     // Taken out first: the callback may open the dialog again.
-    Done done = std::move(done_);
-    done_ = nullptr;
+    Done done = std::move(m_done);
+    m_done = nullptr;
     if (done) done(result);
 }
 

@@ -38,9 +38,9 @@ public:
 
     // Opens with the digits of `account` in the field. False (nothing changes) when already open.
     bool open(const std::string& account, Done done);
-    bool isOpen() const { return open_; }
-    const std::string& account() const { return account_; }
-    bool canLogIn() const { return isAcceptedMemberId(account_); }
+    bool isOpen() const { return m_open; }
+    const std::string& account() const { return m_account; }
+    bool canLogIn() const { return isAcceptedMemberId(m_account); }
 
     // Keys: only digits are kept, up to kMaxDigits.
     void typeText(const std::string& utf8);
@@ -52,21 +52,21 @@ public:
     void pointerMoved(float x, float y);
     void pointerDown(float x, float y);
     void pointerUp(float x, float y);
-    Button hovered() const { return hovered_; }
-    Button pressed() const { return pressed_; }
+    Button hovered() const { return m_hovered; }
+    Button pressed() const { return m_pressed; }
 
-    const Layout& layout() const { return layout_; }
+    const Layout& layout() const { return m_layout; }
 
 private:
     Button buttonAt(float x, float y) const;
     void close(const std::optional<std::string>& result);
 
-    Layout layout_;
-    bool open_ = false;
-    std::string account_;
-    Done done_;
-    Button hovered_ = Button::None;
-    Button pressed_ = Button::None;
+    Layout m_layout;
+    bool m_open = false;
+    std::string m_account;
+    Done m_done;
+    Button m_hovered = Button::None;
+    Button m_pressed = Button::None;
 };
 
 // ${XDG_CONFIG_HOME:-$HOME/.config}/cardgame/last-account (empty without a home folder).

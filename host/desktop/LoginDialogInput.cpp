@@ -44,61 +44,61 @@ engine::Vec2 fingerPoint(float x, float y) {
 enum class Phase { Down, Move, Up };
 }  // namespace
 
-LoginDialogInput::LoginDialogInput(LoginDialog& dialog) : dialog_(dialog) {}
+LoginDialogInput::LoginDialogInput(LoginDialog& dialog) : m_dialog(dialog) {}
 
 LoginDialogInput::~LoginDialogInput() { detach(); }
 
 void LoginDialogInput::attach() {
-    if (attached_) return;
+    if (m_attached) return;
     if (gAttached) gAttached->detach();
     SDL_SetEventFilter(&filterEvent, this);
     gAttached = this;
-    attached_ = true;
+    m_attached = true;
 }
 
 void LoginDialogInput::detach() {
-    if (!attached_) return;
+    if (!m_attached) return;
     SDL_EventFilter f = nullptr;
     void* data = nullptr;
     if (SDL_GetEventFilter(&f, &data) == SDL_TRUE && f == &filterEvent && data == this)
         SDL_SetEventFilter(nullptr, nullptr);
     if (gAttached == this) gAttached = nullptr;
-    attached_ = false;
+    m_attached = false;
 }
 
 void LoginDialogInput::syncTextInput() {
-    if (dialog_.isOpen() && !startedTextInput_ && !SDL_IsTextInputActive()) {
+    if (m_dialog.isOpen() && !m_startedTextInput && !SDL_IsTextInputActive()) {
         SDL_StartTextInput();
-        startedTextInput_ = true;
-    } else if (!dialog_.isOpen() && startedTextInput_) {
+        m_startedTextInput = true;
+    } else if (!m_dialog.isOpen() && m_startedTextInput) {
         SDL_StopTextInput();
-        startedTextInput_ = false;
+        m_startedTextInput = false;
     }
 }
 
 bool LoginDialogInput::route(const SDL_Event& e) {
-    const bool open = dialog_.isOpen();
+    const bool open = m_dialog.isOpen();
     auto pointer = [&](Press key, Phase phase, const engine::Vec2& p) {
         switch (phase) {
             case Phase::Down:
                 // A press whose release was lost (the window lost the mouse) starts over.
-                game_.erase(key);
-                dialogs_.erase(key);
+                m_game.erase(key);
+                m_dialogs.erase(key);
                 if (!open) {
-                    game_.insert(key);
+                    m_game.insert(key);
                     return true;
                 }
-                dialogs_.insert(key);
-                dialog_.pointerDown(p.x, p.y);
+                m_dialogs.insert(key);
+                m_dialog.pointerDown(p.x, p.y);
                 return false;
             case Phase::Move:
-                if (game_.count(key)) return true;
-                if (open) dialog_.pointerMoved(p.x, p.y);  // a press on the dialog, or the hover
-                return !open && !dialogs_.count(key);
+                if (m_game.count(key)) return true;
+                if (open) m_dialog.pointerMoved(p.x, p.y);  // a press on the dialog, or the hover
+                return !open && !m_dialogs.count(key);
             case Phase::Up:
-                if (game_.erase(key)) return true;
-                if (dialogs_.erase(key)) {
-                    if (open) dialog_.pointerUp(p.x, p.y);
+                if (m_game.erase(key)) return true;
+                if (m_dialogs.erase(key)) {
+                    if (open) m_dialog.pointerUp(p.x, p.y);
                     return false;
                 }
                 return !open;
@@ -131,21 +131,21 @@ bool LoginDialogInput::route(const SDL_Event& e) {
             switch (e.key.keysym.sym) {
                 case SDLK_RETURN:
                 case SDLK_KP_ENTER:
-                    dialog_.submit();
+                    m_dialog.submit();
                     break;
                 case SDLK_ESCAPE:
                 case SDLK_AC_BACK:
-                    dialog_.cancel();
+                    m_dialog.cancel();
                     break;
                 case SDLK_BACKSPACE:
-                    dialog_.backspace();
+                    m_dialog.backspace();
                     break;
                 default:
                     break;  // digits arrive as text
             }
             return false;
         case SDL_TEXTINPUT:
-            if (open) dialog_.typeText(e.text.text);
+            if (open) m_dialog.typeText(e.text.text);
             return !open;
         case SDL_KEYUP:
         case SDL_TEXTEDITING:

@@ -36,12 +36,12 @@ public:
     void syncTextInput();
 
 private:
-    LoginDialog& dialog_;
-    bool attached_ = false;
-    bool startedTextInput_ = false;
+    LoginDialog& m_dialog;
+    bool m_attached = false;
+    bool m_startedTextInput = false;
     // Presses and touches in progress (kind: mouse or finger; the finger's id), by who got their start.
     using Press = std::pair<std::int64_t, std::int64_t>;
-    std::set<Press> game_, dialogs_;
+    std::set<Press> m_game, m_dialogs;
 };
 
 }  // namespace host::desktop

@@ -70,147 +70,147 @@ void setText(engine::LabelTTF* label, const std::string& text, const Color3B& co
 }
 }  // namespace
 
-Overlay::Overlay(engine::Renderer* inner, DesktopHost& host) : inner_(inner), host_(host) {
-    root_ = engine::Node::create();
-    root_->retain();
-    panel_ = engine::DrawNode::create();
-    panelTitle_ = engine::LabelTTF::create("web view", "", kFontSize);
-    panelUrl_ = engine::LabelTTF::create("", "", kFontSize, Size(0, 0), engine::TextHAlignment::LEFT);
-    dialogBox_ = engine::DrawNode::create();
-    dialogTitle_ = engine::LabelTTF::create("Channel login", "", kTitleSize);
-    dialogFieldName_ = engine::LabelTTF::create("Member id", "", kFieldNameSize);
-    dialogAccount_ = engine::LabelTTF::create("", "", kAccountSize);
-    dialogHint_ = engine::LabelTTF::create("", "", kHintSize);
-    dialogLogIn_ = engine::LabelTTF::create("Log in", "", kButtonTextSize);
-    dialogCancel_ = engine::LabelTTF::create("Cancel", "", kButtonTextSize);
-    toastBox_ = engine::DrawNode::create();
-    toastText_ = engine::LabelTTF::create("", "", kFontSize);
-    panelTitle_->setColor(Color3B(40, 40, 40));
-    panelUrl_->setColor(Color3B(20, 60, 160));
-    toastText_->setColor(Color3B(255, 255, 255));
+Overlay::Overlay(engine::Renderer* inner, DesktopHost& host) : m_inner(inner), m_host(host) {
+    m_root = engine::Node::create();
+    m_root->retain();
+    m_panel = engine::DrawNode::create();
+    m_panelTitle = engine::LabelTTF::create("web view", "", kFontSize);
+    m_panelUrl = engine::LabelTTF::create("", "", kFontSize, Size(0, 0), engine::TextHAlignment::LEFT);
+    m_dialogBox = engine::DrawNode::create();
+    m_dialogTitle = engine::LabelTTF::create("Channel login", "", kTitleSize);
+    m_dialogFieldName = engine::LabelTTF::create("Member id", "", kFieldNameSize);
+    m_dialogAccount = engine::LabelTTF::create("", "", kAccountSize);
+    m_dialogHint = engine::LabelTTF::create("", "", kHintSize);
+    m_dialogLogIn = engine::LabelTTF::create("Log in", "", kButtonTextSize);
+    m_dialogCancel = engine::LabelTTF::create("Cancel", "", kButtonTextSize);
+    m_toastBox = engine::DrawNode::create();
+    m_toastText = engine::LabelTTF::create("", "", kFontSize);
+    m_panelTitle->setColor(Color3B(40, 40, 40));
+    m_panelUrl->setColor(Color3B(20, 60, 160));
+    m_toastText->setColor(Color3B(255, 255, 255));
     // The dialog covers the web view; alerts stay readable above both.
     for (engine::Node* n : std::initializer_list<engine::Node*>{
-             panel_, panelTitle_, panelUrl_, dialogBox_, dialogTitle_, dialogFieldName_, dialogAccount_,
-             dialogHint_, dialogLogIn_, dialogCancel_, toastBox_, toastText_})
-        root_->addChild(n);
+             m_panel, m_panelTitle, m_panelUrl, m_dialogBox, m_dialogTitle, m_dialogFieldName,
+             m_dialogAccount, m_dialogHint, m_dialogLogIn, m_dialogCancel, m_toastBox, m_toastText})
+        m_root->addChild(n);
 }
 
-Overlay::~Overlay() { root_->release(); }
+Overlay::~Overlay() { m_root->release(); }
 
 void Overlay::beginFrame(const engine::ViewInfo& view, const engine::Color4F& clearColor) {
-    host_.setScreenSize(static_cast<int>(view.frameSize.width), static_cast<int>(view.frameSize.height));
-    host_.advance(engine::Director::getInstance()->getDeltaTime());
-    inner_->beginFrame(view, clearColor);
+    m_host.setScreenSize(static_cast<int>(view.frameSize.width), static_cast<int>(view.frameSize.height));
+    m_host.advance(engine::Director::getInstance()->getDeltaTime());
+    m_inner->beginFrame(view, clearColor);
 }
 
 void Overlay::endFrame() {
     layout();
-    root_->visit(*inner_, engine::AffineTransform::identity());
-    inner_->endFrame();
+    m_root->visit(*m_inner, engine::AffineTransform::identity());
+    m_inner->endFrame();
 }
 
 void Overlay::layout() {
     engine::Director* d = engine::Director::getInstance();
 
     // The web view's rectangle is in screen pixels from the top-left, as the phone's views are placed.
-    WebViewState w = host_.webView();
-    panel_->clear();
-    panel_->setVisible(w.visible);
-    panelTitle_->setVisible(w.visible);
-    panelUrl_->setVisible(w.visible);
+    WebViewState w = m_host.webView();
+    m_panel->clear();
+    m_panel->setVisible(w.visible);
+    m_panelTitle->setVisible(w.visible);
+    m_panelUrl->setVisible(w.visible);
     if (w.visible) {
         Vec2 a = d->convertFramePointToDesign(Vec2(static_cast<float>(w.x), static_cast<float>(w.y)));
         Vec2 b = d->convertFramePointToDesign(
             Vec2(static_cast<float>(w.x + w.width), static_cast<float>(w.y + w.height)));
         Vec2 lo(std::min(a.x, b.x), std::min(a.y, b.y)), hi(std::max(a.x, b.x), std::max(a.y, b.y));
-        panel_->drawSolidRect(lo, hi, Color4F(0.96f, 0.96f, 0.96f, 1));
-        panel_->drawRect(lo, hi, Color4F(0.3f, 0.3f, 0.3f, 1));
+        m_panel->drawSolidRect(lo, hi, Color4F(0.96f, 0.96f, 0.96f, 1));
+        m_panel->drawRect(lo, hi, Color4F(0.3f, 0.3f, 0.3f, 1));
         float width = std::max(hi.x - lo.x - 20, 10.f);
-        panelTitle_->setAnchorPoint(Vec2(0, 1));
-        panelTitle_->setPosition(lo.x + 10, hi.y - 8);
-        panelUrl_->setDimensions(Size(width, 0));
-        if (panelUrl_->getString() != w.url) panelUrl_->setString(w.url);
-        panelUrl_->setAnchorPoint(Vec2(0, 1));
-        panelUrl_->setPosition(lo.x + 10, hi.y - 40);
+        m_panelTitle->setAnchorPoint(Vec2(0, 1));
+        m_panelTitle->setPosition(lo.x + 10, hi.y - 8);
+        m_panelUrl->setDimensions(Size(width, 0));
+        if (m_panelUrl->getString() != w.url) m_panelUrl->setString(w.url);
+        m_panelUrl->setAnchorPoint(Vec2(0, 1));
+        m_panelUrl->setPosition(lo.x + 10, hi.y - 40);
     }
 
     layoutLoginDialog();
 
     // The newest alert as a toast near the bottom of the design area.
-    std::vector<Toast> toasts = host_.toasts();
-    toastBox_->clear();
+    std::vector<Toast> toasts = m_host.toasts();
+    m_toastBox->clear();
     const bool toast = !toasts.empty();
-    toastBox_->setVisible(toast);
-    toastText_->setVisible(toast);
+    m_toastBox->setVisible(toast);
+    m_toastText->setVisible(toast);
     if (toast) {
         const Toast& t = toasts.back();
-        if (toastText_->getString() != t.text) toastText_->setString(t.text);
-        Size s = toastText_->getContentSize();
+        if (m_toastText->getString() != t.text) m_toastText->setString(t.text);
+        Size s = m_toastText->getContentSize();
         Size win = d->getWinSize();
         Vec2 centre(win.width / 2, 90);
-        toastText_->setPosition(centre);
+        m_toastText->setPosition(centre);
         Vec2 lo(centre.x - s.width / 2 - kToastPadding, centre.y - s.height / 2 - kToastPadding / 2);
         Vec2 hi(centre.x + s.width / 2 + kToastPadding, centre.y + s.height / 2 + kToastPadding / 2);
         // Fades out over its last half second.
         float alpha = std::min(1.f, t.remaining / 0.5f) * 0.85f;
-        toastBox_->drawSolidRect(lo, hi, Color4F(0.1f, 0.1f, 0.1f, alpha));
-        toastText_->setOpacity(static_cast<unsigned char>(std::min(1.f, t.remaining / 0.5f) * 255));
+        m_toastBox->drawSolidRect(lo, hi, Color4F(0.1f, 0.1f, 0.1f, alpha));
+        m_toastText->setOpacity(static_cast<unsigned char>(std::min(1.f, t.remaining / 0.5f) * 255));
     }
 }
 
 void Overlay::layoutLoginDialog() {
-    const LoginDialog& dialog = host_.loginDialog();
+    const LoginDialog& dialog = m_host.loginDialog();
     const bool open = dialog.isOpen();
-    dialogBox_->clear();
+    m_dialogBox->clear();
     for (engine::Node* n :
-         std::initializer_list<engine::Node*>{dialogBox_, dialogTitle_, dialogFieldName_, dialogAccount_,
-                                              dialogHint_, dialogLogIn_, dialogCancel_})
+         std::initializer_list<engine::Node*>{m_dialogBox, m_dialogTitle, m_dialogFieldName, m_dialogAccount,
+                                              m_dialogHint, m_dialogLogIn, m_dialogCancel})
         n->setVisible(open);
     if (!open) return;
 
     const LoginDialog::Layout& l = dialog.layout();
-    dialogBox_->drawSolidRect(Vec2(l.area.x0, l.area.y0), Vec2(l.area.x1, l.area.y1), kDim);
-    drawRoundedRect(dialogBox_, l.panel, kCornerRadius * 1.5f, kPanelFill, 1.5f, kPanelBorder);
+    m_dialogBox->drawSolidRect(Vec2(l.area.x0, l.area.y0), Vec2(l.area.x1, l.area.y1), kDim);
+    drawRoundedRect(m_dialogBox, l.panel, kCornerRadius * 1.5f, kPanelFill, 1.5f, kPanelBorder);
 
-    setText(dialogTitle_, "Channel login", kTitleText);
-    dialogTitle_->setPosition(l.panel.midX(), l.panel.y1 - 40);
+    setText(m_dialogTitle, "Channel login", kTitleText);
+    m_dialogTitle->setPosition(l.panel.midX(), l.panel.y1 - 40);
     const float rule = l.panel.y1 - 72;
-    dialogBox_->drawSolidRect(Vec2(l.panel.x0 + 24, rule - 0.5f), Vec2(l.panel.x1 - 24, rule + 0.5f), kRule);
+    m_dialogBox->drawSolidRect(Vec2(l.panel.x0 + 24, rule - 0.5f), Vec2(l.panel.x1 - 24, rule + 0.5f), kRule);
 
-    setText(dialogFieldName_, "Member id", kFieldNameText);
-    dialogFieldName_->setAnchorPoint(Vec2(0, 0.5f));
-    dialogFieldName_->setPosition(l.field.x0 + 2, l.field.y1 + 20);
+    setText(m_dialogFieldName, "Member id", kFieldNameText);
+    m_dialogFieldName->setAnchorPoint(Vec2(0, 0.5f));
+    m_dialogFieldName->setPosition(l.field.x0 + 2, l.field.y1 + 20);
 
-    drawRoundedRect(dialogBox_, l.field, kCornerRadius / 2, kFieldFill, 2, kFieldBorder);
-    setText(dialogAccount_, dialog.account(), kAccountText);
-    dialogAccount_->setAnchorPoint(Vec2(0, 0.5f));
-    dialogAccount_->setPosition(l.field.x0 + kFieldPadding, l.field.midY());
-    const float caretX = l.field.x0 + kFieldPadding + dialogAccount_->getContentSize().width + 2;
-    dialogBox_->drawSolidRect(Vec2(caretX, l.field.midY() - 15), Vec2(caretX + 2, l.field.midY() + 15),
-                              kCaret);
+    drawRoundedRect(m_dialogBox, l.field, kCornerRadius / 2, kFieldFill, 2, kFieldBorder);
+    setText(m_dialogAccount, dialog.account(), kAccountText);
+    m_dialogAccount->setAnchorPoint(Vec2(0, 0.5f));
+    m_dialogAccount->setPosition(l.field.x0 + kFieldPadding, l.field.midY());
+    const float caretX = l.field.x0 + kFieldPadding + m_dialogAccount->getContentSize().width + 2;
+    m_dialogBox->drawSolidRect(Vec2(caretX, l.field.midY() - 15), Vec2(caretX + 2, l.field.midY() + 15),
+                               kCaret);
 
     const bool tooLarge = !dialog.account().empty() && !dialog.canLogIn();
     if (tooLarge) {
-        setText(dialogHint_, "Too large for a member id", kErrorText);
+        setText(m_dialogHint, "Too large for a member id", kErrorText);
     } else if (dialog.account().empty()) {
-        setText(dialogHint_, "Type the member id", kHintText);
+        setText(m_dialogHint, "Type the member id", kHintText);
     } else {
-        setText(dialogHint_, "Digits only, Enter logs in, Escape cancels", kHintText);
+        setText(m_dialogHint, "Digits only, Enter logs in, Escape cancels", kHintText);
     }
-    dialogHint_->setAnchorPoint(Vec2(0, 0.5f));
-    dialogHint_->setPosition(l.field.x0 + 2, l.field.y0 - 20);
+    m_dialogHint->setAnchorPoint(Vec2(0, 0.5f));
+    m_dialogHint->setPosition(l.field.x0 + 2, l.field.y0 - 20);
 
     auto button = [&](const DialogRect& r, LoginDialog::Button which, const ButtonLook& look,
                       engine::LabelTTF* text) {
         const bool under = dialog.hovered() == which;
         const bool down = under && dialog.pressed() == which;
         const Color4F& fill = down ? look.pressed : under ? look.hover : look.fill;
-        drawRoundedRect(dialogBox_, r, kCornerRadius, fill, under ? 2.5f : 1.5f, look.border);
+        drawRoundedRect(m_dialogBox, r, kCornerRadius, fill, under ? 2.5f : 1.5f, look.border);
         setText(text, text->getString(), look.text);
         text->setPosition(r.midX(), r.midY());
     };
-    button(l.cancel, LoginDialog::Button::Cancel, kCancelLook, dialogCancel_);
-    button(l.logIn, LoginDialog::Button::LogIn, dialog.canLogIn() ? kLogInLook : kLogInOff, dialogLogIn_);
+    button(l.cancel, LoginDialog::Button::Cancel, kCancelLook, m_dialogCancel);
+    button(l.logIn, LoginDialog::Button::LogIn, dialog.canLogIn() ? kLogInLook : kLogInOff, m_dialogLogIn);
 }
 
 }  // namespace host::desktop

@@ -26,39 +26,39 @@ public:
     void drawTriangles(engine::Texture2D* texture, const engine::Vertex* vertices, std::size_t vertexCount,
                        const uint16_t* indices, std::size_t indexCount,
                        const engine::DrawState& state) override {
-        inner_->drawTriangles(texture, vertices, vertexCount, indices, indexCount, state);
+        m_inner->drawTriangles(texture, vertices, vertexCount, indices, indexCount, state);
     }
-    void pushClipRect(const engine::Rect& r) override { inner_->pushClipRect(r); }
-    void popClipRect() override { inner_->popClipRect(); }
+    void pushClipRect(const engine::Rect& r) override { m_inner->pushClipRect(r); }
+    void popClipRect() override { m_inner->popClipRect(); }
     void beginStencilMask(bool inverted, float threshold) override {
-        inner_->beginStencilMask(inverted, threshold);
+        m_inner->beginStencilMask(inverted, threshold);
     }
-    void beginStencilContent() override { inner_->beginStencilContent(); }
-    void endStencil() override { inner_->endStencil(); }
-    bool saveScreenshot(const std::string& path) override { return inner_->saveScreenshot(path); }
-    void sceneChanged() override { inner_->sceneChanged(); }
+    void beginStencilContent() override { m_inner->beginStencilContent(); }
+    void endStencil() override { m_inner->endStencil(); }
+    bool saveScreenshot(const std::string& path) override { return m_inner->saveScreenshot(path); }
+    void sceneChanged() override { m_inner->sceneChanged(); }
 
-    engine::Renderer* inner() const { return inner_; }
+    engine::Renderer* inner() const { return m_inner; }
 
 private:
     void layout();
     void layoutLoginDialog();
 
-    engine::Renderer* inner_;
-    DesktopHost& host_;
-    engine::Node* root_ = nullptr;       // retained; never on the stage
-    engine::DrawNode* panel_ = nullptr;  // web view
-    engine::LabelTTF* panelTitle_ = nullptr;
-    engine::LabelTTF* panelUrl_ = nullptr;
-    engine::DrawNode* dialogBox_ = nullptr;  // the dimmed game, the panel, the field and the buttons
-    engine::LabelTTF* dialogTitle_ = nullptr;
-    engine::LabelTTF* dialogFieldName_ = nullptr;
-    engine::LabelTTF* dialogAccount_ = nullptr;
-    engine::LabelTTF* dialogHint_ = nullptr;
-    engine::LabelTTF* dialogLogIn_ = nullptr;
-    engine::LabelTTF* dialogCancel_ = nullptr;
-    engine::DrawNode* toastBox_ = nullptr;
-    engine::LabelTTF* toastText_ = nullptr;
+    engine::Renderer* m_inner;
+    DesktopHost& m_host;
+    engine::Node* m_root = nullptr;       // retained; never on the stage
+    engine::DrawNode* m_panel = nullptr;  // web view
+    engine::LabelTTF* m_panelTitle = nullptr;
+    engine::LabelTTF* m_panelUrl = nullptr;
+    engine::DrawNode* m_dialogBox = nullptr;  // the dimmed game, the panel, the field and the buttons
+    engine::LabelTTF* m_dialogTitle = nullptr;
+    engine::LabelTTF* m_dialogFieldName = nullptr;
+    engine::LabelTTF* m_dialogAccount = nullptr;
+    engine::LabelTTF* m_dialogHint = nullptr;
+    engine::LabelTTF* m_dialogLogIn = nullptr;
+    engine::LabelTTF* m_dialogCancel = nullptr;
+    engine::DrawNode* m_toastBox = nullptr;
+    engine::LabelTTF* m_toastText = nullptr;
 };
 
 }  // namespace host::desktop

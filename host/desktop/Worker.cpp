@@ -2,43 +2,43 @@
 
 namespace host::desktop {
 
-Worker::Worker() : thread_([this] { run(); }) {}
+Worker::Worker() : m_thread([this] { run(); }) {}
 
 Worker::~Worker() {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopping = true;
     }
-    wake_.notify_all();
-    thread_.join();
+    m_wake.notify_all();
+    m_thread.join();
 }
 
 void Worker::post(std::function<void()> task) {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        queue_.push_back(std::move(task));
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_queue.push_back(std::move(task));
     }
-    wake_.notify_one();
+    m_wake.notify_one();
 }
 
 bool Worker::waitIdle(std::chrono::milliseconds limit) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return idle_.wait_for(lock, limit, [this] { return queue_.empty() && !busy_; });
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_idle.wait_for(lock, limit, [this] { return m_queue.empty() && !m_busy; });
 }
 
 void Worker::run() {
-    std::unique_lock<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
-        wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-        if (queue_.empty()) return;  // stopping, nothing left
-        std::function<void()> task = std::move(queue_.front());
-        queue_.pop_front();
-        busy_ = true;
+        m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+        if (m_queue.empty()) return;  // stopping, nothing left
+        std::function<void()> task = std::move(m_queue.front());
+        m_queue.pop_front();
+        m_busy = true;
         lock.unlock();
         task();
         lock.lock();
-        busy_ = false;
-        if (queue_.empty()) idle_.notify_all();
+        m_busy = false;
+        if (m_queue.empty()) m_idle.notify_all();
     }
 }
 

@@ -21,16 +21,16 @@ public:
     void post(std::function<void()> task);
     // Waits until the queue is empty and no task runs; false when `limit` passed first.
     bool waitIdle(std::chrono::milliseconds limit);
-    bool onWorkerThread() const { return std::this_thread::get_id() == thread_.get_id(); }
+    bool onWorkerThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
 
 private:
     void run();
-    std::mutex mutex_;
-    std::condition_variable wake_, idle_;
-    std::deque<std::function<void()>> queue_;
-    bool busy_ = false;
-    bool stopping_ = false;
-    std::thread thread_;
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_idle;
+    std::deque<std::function<void()>> m_queue;
+    bool m_busy = false;
+    bool m_stopping = false;
+    std::thread m_thread;
 };
 
 }  // namespace host::desktop

@@ -17,20 +17,20 @@ std::string someLabels() {
 }  // namespace
 
 GameScriptTarget::GameScriptTarget(host::desktop::ClientApp& app, std::string screenshotFolder)
-    : app_(app), shots_(std::move(screenshotFolder)) {}
+    : m_app(app), m_shots(std::move(screenshotFolder)) {}
 
 bool GameScriptTarget::ready(std::string& error) {
-    if (app_.finished()) {
-        error = app_.frameLimitReached() ? "the frame limit was reached" : "the game has ended";
+    if (m_app.finished()) {
+        error = m_app.frameLimitReached() ? "the frame limit was reached" : "the game has ended";
         return false;
     }
     return true;
 }
 
-void GameScriptTarget::step(long frames) { app_.step(frames); }
+void GameScriptTarget::step(long frames) { m_app.step(frames); }
 bool GameScriptTarget::hasLabel(const std::string& text) { return findLabel(text) != nullptr; }
 bool GameScriptTarget::hasPicture(const std::string& name) { return findPicture(name) != nullptr; }
-bool GameScriptTarget::logContains(const std::string& text) { return app_.logContains(text); }
+bool GameScriptTarget::logContains(const std::string& text) { return m_app.logContains(text); }
 
 bool GameScriptTarget::tapLabel(const std::string& text, std::string& error) {
     if (!ready(error)) return false;
@@ -40,7 +40,7 @@ bool GameScriptTarget::tapLabel(const std::string& text, std::string& error) {
         return false;
     }
     injectTap(centreOf(n));
-    app_.step(1);
+    m_app.step(1);
     return true;
 }
 
@@ -52,14 +52,14 @@ bool GameScriptTarget::tapPicture(const std::string& name, std::string& error) {
         return false;
     }
     injectTap(centreOf(n));
-    app_.step(1);
+    m_app.step(1);
     return true;
 }
 
 bool GameScriptTarget::tapAt(float x, float y, std::string& error) {
     if (!ready(error)) return false;
     injectTap(engine::Vec2(x, y));
-    app_.step(1);
+    m_app.step(1);
     return true;
 }
 
@@ -73,14 +73,14 @@ bool GameScriptTarget::drag(float x1, float y1, float x2, float y2, long frames,
     const int id = nextId++;
     engine::Director* d = engine::Director::getInstance();
     d->injectTouchBegan(id, engine::Vec2(x1, y1));
-    app_.step(1);
+    m_app.step(1);
     for (long i = 1; i <= frames; ++i) {
         const float t = static_cast<float>(i) / static_cast<float>(frames);
         d->injectTouchMoved(id, engine::Vec2(x1 + (x2 - x1) * t, y1 + (y2 - y1) * t));
-        app_.step(1);
+        m_app.step(1);
     }
     d->injectTouchEnded(id, engine::Vec2(x2, y2));
-    app_.step(1);
+    m_app.step(1);
     return true;
 }
 
@@ -91,36 +91,36 @@ bool GameScriptTarget::type(const std::string& text, std::string& error) {
         return false;
     }
     engine::Director::getInstance()->injectText(text);
-    app_.step(1);
+    m_app.step(1);
     return true;
 }
 
 bool GameScriptTarget::back(std::string& error) {
     if (!ready(error)) return false;
     engine::Director::getInstance()->injectBackKey();
-    app_.step(1);
+    m_app.step(1);
     return true;
 }
 
 bool GameScriptTarget::screenshot(const std::string& name, std::string& error) {
-    if (shots_.empty()) {
+    if (m_shots.empty()) {
         engine::log("script: screenshot %s skipped (no screenshot folder)", name.c_str());
         return true;
     }
-    const std::string path = shots_ + "/" + name + ".png";
-    if (!app_.saveScreenshot(path)) {
+    const std::string path = m_shots + "/" + name + ".png";
+    if (!m_app.saveScreenshot(path)) {
         error = "cannot save " + path;
         return false;
     }
     engine::RawImage frame;
-    if (app_.readFrame(frame)) sheet_.add(name, frame);
+    if (m_app.readFrame(frame)) m_sheet.add(name, frame);
     return true;
 }
 
 bool GameScriptTarget::writeContactSheet(std::string& error) const {
-    if (shots_.empty() || sheet_.size() == 0) return true;
-    const std::string path = shots_ + "/" + kContactSheet + ".png";
-    if (!sheet_.write(path)) {
+    if (m_shots.empty() || m_sheet.size() == 0) return true;
+    const std::string path = m_shots + "/" + kContactSheet + ".png";
+    if (!m_sheet.write(path)) {
         error = "cannot write " + path;
         return false;
     }
@@ -128,7 +128,7 @@ bool GameScriptTarget::writeContactSheet(std::string& error) const {
 }
 
 bool GameScriptTarget::setScanCode(const std::string& code, std::string&) {
-    app_.host().setScanCode(code);
+    m_app.host().setScanCode(code);
     return true;
 }
 

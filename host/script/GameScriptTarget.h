@@ -36,9 +36,9 @@ public:
 
 private:
     bool ready(std::string& error);
-    host::desktop::ClientApp& app_;
-    std::string shots_;
-    host::desktop::ContactSheet sheet_;
+    host::desktop::ClientApp& m_app;
+    std::string m_shots;
+    host::desktop::ContactSheet m_sheet;
 };
 
 }  // namespace testsupport

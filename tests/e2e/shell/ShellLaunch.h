@@ -38,7 +38,7 @@ public:
     explicit ShellLaunch(const std::string& package) {
         char tmpl[] = "/tmp/shell_launch_XXXXXX";
         const char* d = ::mkdtemp(tmpl);
-        root_ = d != nullptr ? d : "";
+        m_root = d != nullptr ? d : "";
         engine::Director::getInstance()->reset();
         engine::Clock::setManual(true);
         engine::FileUtils::destroyInstance();
@@ -46,8 +46,8 @@ public:
         engine::FileUtils* fu = engine::FileUtils::getInstance();
         fu->setDefaultResourceRootPath(package);
         fu->setSearchPaths({""});
-        fu->setWritablePath(root_ + "/writable/");
-        fu->createDirectory(root_ + "/writable/");
+        fu->setWritablePath(m_root + "/writable/");
+        fu->createDirectory(m_root + "/writable/");
 
         host::HostMethods& hm = host::HostMethods::instance();
         hm.clear();
@@ -56,11 +56,11 @@ public:
 
         engine::BackendOptions options;
         options.headless = true;
-        backend_ = engine::Backend::create(options);
+        m_backend = engine::Backend::create(options);
 
         CLoadingScene::HandOffHooks hooks;
-        hooks.requestServerList = [this] { ++serverListRequests_; };
-        hooks.enterLogin = [this] { ++loginHandOffs_; };
+        hooks.requestServerList = [this] { ++m_serverListRequests; };
+        hooks.enterLogin = [this] { ++m_loginHandOffs; };
         CLoadingScene::setHandOffHooks(hooks);
         CGameApp::setShutdownLibrariesOnDestroy(false);
     }
@@ -74,15 +74,15 @@ public:
         setGameLogFileProvider(nullptr);
         CLoadingScene::setHandOffHooks({});
         engine::AutoreleasePool::getInstance()->drain();
-        backend_.reset();
+        m_backend.reset();
         host::HostMethods::instance().clear();
         engine::UserDefault::destroyInstance();
         engine::FileUtils::destroyInstance();
         engine::Clock::setManual(false);
-        if (!root_.empty()) ::nftw(root_.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+        if (!m_root.empty()) ::nftw(m_root.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
     }
 
-    bool ok() const { return backend_ != nullptr && !root_.empty(); }
+    bool ok() const { return m_backend != nullptr && !m_root.empty(); }
 
     // What the host does when the library loads and the first surface appears.
     void start(int width = 960, int height = 640) {
@@ -102,16 +102,16 @@ public:
         return -1;
     }
 
-    engine::Backend* backend() const { return backend_.get(); }
-    const std::string& root() const { return root_; }
-    int serverListRequests() const { return serverListRequests_; }
-    int loginHandOffs() const { return loginHandOffs_; }
+    engine::Backend* backend() const { return m_backend.get(); }
+    const std::string& root() const { return m_root; }
+    int serverListRequests() const { return m_serverListRequests; }
+    int loginHandOffs() const { return m_loginHandOffs; }
 
 private:
-    std::string root_;
-    std::unique_ptr<engine::Backend> backend_;
-    int serverListRequests_ = 0;
-    int loginHandOffs_ = 0;
+    std::string m_root;
+    std::unique_ptr<engine::Backend> m_backend;
+    int m_serverListRequests = 0;
+    int m_loginHandOffs = 0;
 };
 
 }  // namespace shelllaunch

@@ -26,12 +26,12 @@ public:
     TempRoot() {
         char tmpl[] = "/tmp/res_tables_XXXXXX";
         const char* d = mkdtemp(tmpl);
-        dir_ = d ? std::string(d) + "/" : std::string();
+        m_dir = d ? std::string(d) + "/" : std::string();
     }
     ~TempRoot() {
-        if (!dir_.empty()) nftw(dir_.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+        if (!m_dir.empty()) nftw(m_dir.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
     }
-    const std::string& dir() const { return dir_; }
+    const std::string& dir() const { return m_dir; }
     // Writes `text` masked, as the package stores it.
     void putMasked(const std::string& rel, const std::string& text) const {
         std::string data = text;
@@ -39,14 +39,14 @@ public:
         putRaw(rel, data);
     }
     void putRaw(const std::string& rel, const std::string& data) const {
-        const std::string path = dir_ + rel;
+        const std::string path = m_dir + rel;
         const auto slash = path.rfind('/');
         engine::FileUtils::getInstance()->createDirectory(path.substr(0, slash));
         std::ofstream(path, std::ios::binary) << data;
     }
 
 private:
-    std::string dir_;
+    std::string m_dir;
 };
 
 // Points the engine's file loader at `root` (search path: the root itself) with the mask hook.
