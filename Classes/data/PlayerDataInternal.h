@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "TextFormat.h"
 #include "Net/NetHooks.h"
 #include "data/PlayerDataManager.h"
 #include "res/ResConfig.h"
@@ -24,7 +25,7 @@ inline bool contains(const std::vector<std::uint64_t>& list, std::uint64_t value
     return std::find(list.begin(), list.end(), value) != list.end();
 }
 
-inline std::string tableText(const std::string& key) { return (*CStringConfig::getHinstance())[key]; }
+inline std::string tableText(const std::string& key) { return tableString(key); }
 
 inline void showBox(const std::string& title, std::function<void()> onOk = nullptr) {
     if (CPlayerDataManager::hooks().showResult)

@@ -1,4 +1,5 @@
 #include "view/characters/EquipItemCell.h"
+#include "TextFormat.h"
 
 #include <cstdio>
 
@@ -14,7 +15,7 @@ namespace {
 constexpr float kLabelFontSize = 20;
 const engine::Vec2 kValuePositions[EquipItemCell::kValueCount] = {{80, 30}, {-80, 0}, {-80, -25}, {35, 0}};
 
-std::string text(const std::string& key) { return (*CStringConfig::getHinstance())[key]; }
+std::string text(const std::string& key) { return tableString(key); }
 
 // Equipment dodge and critical chances are kept in hundredths of a percent.
 std::string percentText(const std::string& hundredths) {

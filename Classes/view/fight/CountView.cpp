@@ -1,4 +1,5 @@
 #include "view/fight/CountView.h"
+#include "TextFormat.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +22,7 @@
 #include "uicontroll/GUIButton.h"
 #include "uicontroll/GUILabelFont.h"
 #include "uicontroll/GUIMessageBox.h"
+#include "uicontroll/ResultBox.h"
 #include "uicontroll/GUIProgressBar.h"
 #include "engine/ui/TableView.h"
 #include "uicontroll/GUITableView.h"
@@ -72,11 +74,7 @@ GUIButton* okButton(engine::Node* parent, float y, engine::CallFuncN* callback) 
     return ok;
 }
 
-void resultBox(int result) {
-    GUIMessageBox* box = GUIMessageBox::createWithOneButton(GUIMessageBox::kDefaultPanel, 550, 350);
-    box->setTitle((*CStringConfig::getHinstance())["zhandoujieguo" + std::to_string(result)]);
-    box->show();
-}
+void resultBox(int result) { uictl::showResultBox("zhandoujieguo", result); }
 
 int currentQuestId() { return CPlayerDataManager::getHinstance()->getTaskState().current_quest_id(); }
 }  // namespace
@@ -442,7 +440,7 @@ bool CExpNodeItem::initItem() {
     addChild(expTitle);
     // On the name's line, ending just before the "EXP" picture it reads into, clear of the bar below.
     CTools::setFontInfo(20, engine::Color3B(0, 0, 0), CTools::getFontName());
-    m_exp = GUIKeyValueLabel::create((*CStringConfig::getHinstance())["manjijingyan"], "0");
+    m_exp = GUIKeyValueLabel::create(tableString("manjijingyan"), "0");
     m_exp->setAnchorPoint(engine::Vec2(1, 0));  // its parts are centred on its origin's line
     m_exp->setPosition(expTitle->getPositionX() - expTitle->getContentSize().width / 2 - 12, 28);
     addChild(m_exp);

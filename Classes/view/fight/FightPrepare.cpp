@@ -17,6 +17,7 @@
 #include "uicontroll/DragContainer.h"
 #include "uicontroll/GUIButton.h"
 #include "uicontroll/GUIMessageBox.h"
+#include "uicontroll/ResultBox.h"
 #include "uicontroll/GUITableView.h"
 #include "Net/NetRequest.h"
 #include "view/characters/EquipItemCell.h"
@@ -41,11 +42,7 @@ const engine::Vec2 kPoints[] = {{90, 90}, {240, 180}, {240, -40}, {-40, 180}, {-
 
 engine::Size winSize() { return engine::Director::getInstance()->getWinSize(); }
 
-void messageBox(const std::string& key) {
-    GUIMessageBox* box = GUIMessageBox::createWithOneButton(GUIMessageBox::kDefaultPanel, 550, 350);
-    box->setTitle((*CStringConfig::getHinstance())[key]);
-    box->show();
-}
+void messageBox(const std::string& key) { uictl::showResultBox(key); }
 }  // namespace
 
 void CFightPrepare::open(int questId, const std::string& background) {

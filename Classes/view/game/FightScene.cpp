@@ -1,4 +1,5 @@
 #include "view/game/FightScene.h"
+#include "TextFormat.h"
 
 #include <cmath>
 
@@ -440,7 +441,7 @@ void CFightScene::_onMoveMapEnd(engine::Node*) {
 
 void CFightScene::_onAddSpeed(engine::Node*) {
     if (CPlayerDataManager::getHinstance()->getBaseData().level() <= 9) {
-        CJavaHelper::showAlert((*CStringConfig::getHinstance())["jiasutishi"]);
+        CJavaHelper::showAlert(tableString("jiasutishi"));
         return;
     }
     CPublicDataManager* pub = CPublicDataManager::getHinstance();

@@ -6,6 +6,7 @@
 #include "engine/scene/Director.h"
 #include "res/ResConfig.h"
 #include "uicontroll/GUIMessageBox.h"
+#include "uicontroll/ResultBox.h"
 
 namespace entry {
 
@@ -25,12 +26,7 @@ engine::Node* createWindowBackground(const std::string& name) {
     return picture;
 }
 
-void showResultBox(const std::string& key) {
-    GUIMessageBox* box = GUIMessageBox::createWithOneButton(GUIMessageBox::kDefaultPanel, 550, 350);
-    if (box == nullptr) return;
-    box->setTitle((*CStringConfig::getHinstance())[key]);
-    box->show();
-}
+void showResultBox(const std::string& key) { uictl::showResultBox(key); }
 
 bool isValidUtf8(const std::string& text) {
     const std::size_t n = text.size();

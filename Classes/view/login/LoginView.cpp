@@ -1,4 +1,5 @@
 #include "view/login/LoginView.h"
+#include "TextFormat.h"
 
 #include "GameLog.h"
 #include "Net/MessageDispatch.h"
@@ -63,7 +64,7 @@ CLoginView::CLoginView() {
         m_serverPlate->setPosition(win.width / 2, 250);
         addChild(m_serverPlate);
     }
-    m_serverName = GUILabelFont::create((*CStringConfig::getHinstance())["fuwuqixuanze"], "", 20);
+    m_serverName = GUILabelFont::create(tableString("fuwuqixuanze"), "", 20);
     m_serverName->setFontSize(20);
     m_serverName->setColor(engine::Color3B(255, 255, 255));
     m_serverName->setAnchorPoint(engine::Vec2(0.5f, 0.5f));

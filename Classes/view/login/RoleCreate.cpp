@@ -1,4 +1,5 @@
 #include "view/login/RoleCreate.h"
+#include "TextFormat.h"
 
 #include "GameLog.h"
 #include "Net/MsgHandlerManager.h"
@@ -36,7 +37,7 @@ constexpr float kMiddleCardLeft = 115;
 // Half the row of six 16-point dots 5 apart, from the first dot's centre to the last one's.
 constexpr float kDotsHalfWidth = 5 * (16 + LevelPointShow::kDotGap) / 2;
 
-std::string text(const char* key) { return (*CStringConfig::getHinstance())[key]; }
+std::string text(const char* key) { return tableString(key); }
 
 const sRoleInfo* heroOf(int type) { return CRoleConfig::getHinstance()->getRoleConfigById(type); }
 }  // namespace

@@ -1,4 +1,5 @@
 #include "view/login/RoleIntroNode.h"
+#include "TextFormat.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +17,7 @@ constexpr float kValueStep = 23;
 const engine::Color3B kTextColor(0, 0, 0);
 const engine::Color3B kKeyColor(252, 159, 0);
 
-std::string text(const char* key) { return (*CStringConfig::getHinstance())[key]; }
+std::string text(const char* key) { return tableString(key); }
 
 // Hundredths of a percent as "12.34%"; table text that is not a number shows as 0.
 std::string percentOf(const std::string& hundredths) {

@@ -1,4 +1,5 @@
 #include "view/login/ServerCellItem.h"
+#include "TextFormat.h"
 
 #include "Tools.h"
 #include "engine/render/Scale9Sprite.h"
@@ -30,7 +31,7 @@ StateLook lookOf(EServerState state) {
 
 std::string CServerCellItem::displayName(const ServerInfo& info) {
     // The name is server text: it is an argument, never part of the format.
-    return std::to_string(info.id()) + (*CStringConfig::getHinstance())["qu"] + ":" + info.name();
+    return std::to_string(info.id()) + tableString("qu") + ":" + info.name();
 }
 
 CServerCellItem* CServerCellItem::create(const engine::Size& size) {
@@ -79,7 +80,7 @@ bool CServerCellItem::initWithSize(const engine::Size& size) {
 void CServerCellItem::setServerInfo(const ServerInfo& info) {
     m_name->updateData(displayName(info));
     const StateLook look = lookOf(serverStateOf(info));
-    m_state->updateData((*CStringConfig::getHinstance())[look.key]);
+    m_state->updateData(tableString(look.key));
     m_state->setColor(look.color);
 }
 

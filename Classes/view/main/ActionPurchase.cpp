@@ -23,7 +23,7 @@ CActionPurchase::CActionPurchase() {
     bg->addChild(m_cost);
     setInfo(kFullPoints, kFullPoints);
 
-    std::string explanation = (*CStringConfig::getHinstance())["huifutishi"];
+    std::string explanation = tableString("huifutishi");
     const std::size_t bar = explanation.find('|');
     if (bar != std::string::npos) explanation[bar] = '\n';
     m_explanation = GUILabelFont::create(explanation, "", 20);

@@ -1,4 +1,5 @@
 #include "view/main/HomeView.h"
+#include "TextFormat.h"
 
 #include "protocol/MsgCodes.h"
 #include "Net/NetServer.h"
@@ -65,7 +66,7 @@ void CHomeView::addWelcome(engine::Node* npc) {
     // text would hide the face and the body behind it.
     constexpr float kTailTipX = 232, kTailTipY = 178;  // in the figure picture
     constexpr float kTail = 10, kPadX = 18, kPadY = 14;
-    m_welcome = GUILabelFont::create((*CStringConfig::getHinstance())["huanyinghuilai"], "", 30);
+    m_welcome = GUILabelFont::create(tableString("huanyinghuilai"), "", 30);
     m_welcome->setColor(engine::Color3B(255, 255, 255));
     m_welcome->setDimensions(320, 0);
     const engine::Size text = m_welcome->getContentSize();

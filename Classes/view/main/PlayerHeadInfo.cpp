@@ -1,4 +1,5 @@
 #include "view/main/PlayerHeadInfo.h"
+#include "TextFormat.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -48,7 +49,7 @@ CPlayerHeadInfo::CPlayerHeadInfo() {
     m_level->setPosition(-120, 31);
     addChild(m_level, 2);
 
-    m_name = addLabel(this, (*CStringConfig::getHinstance())["nickname"], kWhite, 25, 16);
+    m_name = addLabel(this, tableString("nickname"), kWhite, 25, 16);
     m_gold = addLabel(this, "0", kWhite, -55, 45);
     m_gems = addLabel(this, "0", kWhite, 95, 45);
 

@@ -14,6 +14,7 @@
 #include "res/ResConfig.h"
 #include "uicontroll/GUIButton.h"
 #include "uicontroll/GUIMessageBox.h"
+#include "uicontroll/ResultBox.h"
 #include "uicontroll/TouchableSprite.h"
 #include "view/fight/FightPrepare.h"
 #include "view/fight/FightUI.h"
@@ -34,11 +35,7 @@ void showNavBar(bool visible) {
     if (CNavBar::m_this != nullptr) CNavBar::m_this->setVisible(visible);
 }
 
-void showTeamBox(const char* key) {
-    GUIMessageBox* box = GUIMessageBox::createWithOneButton(GUIMessageBox::kDefaultPanel, 550, 350);
-    box->setTitle((*CStringConfig::getHinstance())[key]);
-    box->show(nullptr);
-}
+void showTeamBox(const char* key) { uictl::showResultBox(key); }
 }  // namespace
 
 CMapView::CMapView() {

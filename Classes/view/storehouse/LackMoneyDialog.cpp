@@ -1,4 +1,5 @@
 #include "view/storehouse/LackMoneyDialog.h"
+#include "TextFormat.h"
 
 #include "Tools.h"
 #include "engine/text/LabelTTF.h"
@@ -9,7 +10,7 @@
 CLackMoneyDialog::CLackMoneyDialog() {
     initBox(kDefaultPanel, 550, 350);
     addButtons(2);
-    engine::LabelTTF* title = CTools::createLabelTTF((*CStringConfig::getHinstance())["baoshibuzu"]);
+    engine::LabelTTF* title = CTools::createLabelTTF(tableString("baoshibuzu"));
     title->setFontSize(25);
     setTitle(title);
     setCallBack(engine::CallFuncN::create(this, ENGINE_CALLFUNC_N(CLackMoneyDialog::_onButton)));

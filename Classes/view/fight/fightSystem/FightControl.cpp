@@ -9,6 +9,7 @@
 #include "engine/scene/Director.h"
 #include "res/ResConfig.h"
 #include "uicontroll/GUIMessageBox.h"
+#include "uicontroll/ResultBox.h"
 #include "uicontroll/NodeCallback.h"
 #include "Net/NetRequest.h"
 #include "view/fight/CountView.h"
@@ -36,12 +37,9 @@ bool isBattleEnd(int state) {
 
 // A one-button result box titled with "zhandoujieguo<result>"; its button runs `onOk`.
 void showResultBox(int result, std::function<void()> onOk) {
-    GUIMessageBox* box = GUIMessageBox::createWithOneButton(GUIMessageBox::kDefaultPanel, 550, 350);
-    box->setTitle((*CStringConfig::getHinstance())["zhandoujieguo" + std::to_string(result)]);
-    box->setCallBack(engine::CallFuncN::create([onOk](engine::Node*) {
-        if (onOk) onOk();
-    }));
-    box->show();
+    uictl::showResultBox("zhandoujieguo", result, engine::CallFuncN::create([onOk](engine::Node*) {
+                             if (onOk) onOk();
+                         }));
 }
 
 // Pops the fight scene when it is the one running, never the last scene.
