@@ -10,10 +10,11 @@
 #include "engine/base/Geometry.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/scene/Node.h"
+#include "uicontroll/TouchPriority.h"
 
 class GUITouchFilter : public engine::Node, public engine::TouchDelegate, public CSingleton<GUITouchFilter> {
 public:
-    static constexpr int kTouchPriority = -500;
+    static constexpr int kTouchPriority = touchprio::kGuideGate;
 
     GUITouchFilter();
     ~GUITouchFilter() override;

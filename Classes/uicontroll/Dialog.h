@@ -10,10 +10,11 @@
 #include "engine/actions/Action.h"
 #include "engine/render/Scale9Sprite.h"
 #include "engine/scene/Layer.h"
+#include "uicontroll/TouchPriority.h"
 
 class Dialog : public engine::LayerColor {
 public:
-    static constexpr int kDefaultTouchPriority = -140;
+    static constexpr int kDefaultTouchPriority = touchprio::kDialog;
     static constexpr int kShowZOrder = 128;
 
     static Dialog* create();

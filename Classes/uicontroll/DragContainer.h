@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "engine/scene/Layer.h"
+#include "uicontroll/TouchPriority.h"
 
 class CDragContainer : public engine::LayerColor {
 public:
-    static constexpr int kDefaultTouchPriority = -130;
+    static constexpr int kDefaultTouchPriority = touchprio::kDragContainer;
     static constexpr float kMoveBackSeconds = 0.2f;
 
     static CDragContainer* create(float width, float height);

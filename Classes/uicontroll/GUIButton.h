@@ -6,11 +6,12 @@
 
 #include "engine/base/CallFunc.h"
 #include "engine/ui/ControlButton.h"
+#include "uicontroll/TouchPriority.h"
 
 class GUIButton : public engine::Node {
 public:
-    static constexpr int kPlainTouchPriority = -128;
-    static constexpr int kTitledTouchPriority = -133;
+    static constexpr int kPlainTouchPriority = touchprio::kButton;
+    static constexpr int kTitledTouchPriority = touchprio::kTitledButton;
 
     // Backgrounds from two picture names; the title node, if any, is the control button's title.
     static GUIButton* create(const std::string& normalBg, const std::string& pressedBg,

@@ -8,13 +8,14 @@
 #include "engine/base/CallFunc.h"
 #include "engine/text/LabelTTF.h"
 #include "uicontroll/Dialog.h"
+#include "uicontroll/TouchPriority.h"
 
 class GUIButton;
 class UIEditBox;
 
 class GUIMessageBox : public Dialog {
 public:
-    static constexpr int kTouchPriority = -550;
+    static constexpr int kTouchPriority = touchprio::kMessageBox;
     static constexpr int kShowZOrder = 300;
     static constexpr const char* kDefaultPanel = "dakuangkuangbeijing.png";
 

@@ -6,12 +6,13 @@
 #include "engine/base/CallFunc.h"
 #include "engine/scene/Layer.h"
 #include "engine/ui/TableView.h"
+#include "uicontroll/TouchPriority.h"
 
 class GUITableView : public engine::Node,
                      public engine::TableViewDataSource,
                      public engine::TableViewDelegate {
 public:
-    static constexpr int kDefaultTouchPriority = -129;
+    static constexpr int kDefaultTouchPriority = touchprio::kTableView;
 
     static GUITableView* create(unsigned int count, const engine::Size& cellSize,
                                 const engine::Size& viewSize, engine::CallFuncN* fillCallback);

@@ -9,12 +9,13 @@
 #include "engine/base/CallFunc.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/scene/Node.h"
+#include "uicontroll/TouchPriority.h"
 
 class TouchableSprite;
 
 class MainCardSel : public engine::Node, public engine::TouchDelegate {
 public:
-    static constexpr int kTouchPriority = -1500;
+    static constexpr int kTouchPriority = touchprio::kCardCarousel;
     // A horizontal swipe longer than this turns the carousel; shorter is a tap.
     static constexpr int kSwipeThreshold = 10;
     static constexpr float kMoveSeconds = 0.5f;

@@ -1,6 +1,6 @@
 #pragma once
-// Every touch priority of the game in one place (lower runs first). Widgets and screens take their
-// defaults from here; a dialog's own buttons use the dialog's priority minus one.
+// Every touch priority of the game in one place (lower runs first). Widgets and screens name their
+// priorities from here; a dialog's own buttons use the dialog's priority minus one.
 
 namespace touchprio {
 constexpr int kCardCarousel = -1500;
@@ -16,6 +16,7 @@ constexpr int kTaskListDialog = -141;
 constexpr int kDialog = -140;
 constexpr int kServerList = -140;
 constexpr int kMapPoint = -139;
+constexpr int kChallengeButtons = -134;
 constexpr int kTitledButton = -133;
 constexpr int kDragContainer = -130;
 constexpr int kNavBar = -130;

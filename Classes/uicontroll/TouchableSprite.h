@@ -8,10 +8,11 @@
 #include "engine/base/CallFunc.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/render/Sprite.h"
+#include "uicontroll/TouchPriority.h"
 
 class TouchableSprite : public engine::Sprite, public engine::TouchDelegate {
 public:
-    static constexpr int kDefaultTouchPriority = -128;
+    static constexpr int kDefaultTouchPriority = touchprio::kTouchable;
     // A move step whose squared length exceeds this ends the chance of a click (about 7.75 points).
     static constexpr float kMoveThresholdSquared = 60.f;
 

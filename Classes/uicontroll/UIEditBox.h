@@ -11,6 +11,7 @@
 #include "engine/render/Scale9Sprite.h"
 #include "engine/scene/Layer.h"
 #include "engine/text/TextFieldTTF.h"
+#include "uicontroll/TouchPriority.h"
 
 enum CallBackType {
     kEditTextChanged = 0,   // after typing or deleting changed the text
@@ -39,7 +40,7 @@ class UIEditBox : public engine::TextFieldTTF,
                   public engine::TouchDelegate,
                   public engine::TextFieldDelegate {
 public:
-    static constexpr int kDefaultTouchPriority = -128;
+    static constexpr int kDefaultTouchPriority = touchprio::kEditBox;
     static constexpr const char* kFontName = "Thonburi";
     static constexpr float kBlinkSeconds = 0.5f;
 

@@ -3,6 +3,7 @@
 
 #include "Singleton.h"
 #include "uicontroll/Dialog.h"
+#include "uicontroll/TouchPriority.h"
 
 namespace engine {
 class CallFunc;
@@ -11,7 +12,7 @@ class Sprite;
 
 class CWaiting : public Dialog, public CSingleton<CWaiting> {
 public:
-    static constexpr int kTouchPriority = -540;
+    static constexpr int kTouchPriority = touchprio::kWaiting;
     static constexpr float kNoTimeout = -1.f;
     // What every request of the game waits for at most.
     static constexpr float kRequestTimeout = 120.f;

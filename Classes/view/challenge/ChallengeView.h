@@ -14,6 +14,7 @@
 #include "uicontroll/TouchableSprite.h"
 #include "view/main/HubTable.h"
 #include "view/main/HubView.h"
+#include "uicontroll/TouchPriority.h"
 
 class CImageItemNode;
 class GUIButton;
@@ -70,7 +71,7 @@ private:
 // The panel describing the player touched; its tag is the player's index in the nearby list.
 class CLocationPlayerInfo : public engine::Node {
 public:
-    static constexpr int kButtonPriority = -134;
+    static constexpr int kButtonPriority = touchprio::kChallengeButtons;
     static CLocationPlayerInfo* create();
 
     void setOnPkClick(engine::CallFuncN* callback);

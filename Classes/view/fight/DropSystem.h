@@ -12,6 +12,7 @@
 #include "Singleton.h"
 #include "engine/base/CallFunc.h"
 #include "engine/base/Ref.h"
+#include "uicontroll/TouchPriority.h"
 
 class CFightUI;
 class TouchableSprite;
@@ -20,7 +21,7 @@ class CDropSystem : public engine::Ref, public CSingleton<CDropSystem> {
 public:
     using Drop = net_protocol::G2CBattleAction_Drop;
     static constexpr float kLifeSeconds = 5.f;
-    static constexpr int kTouchPriority = -230;
+    static constexpr int kTouchPriority = touchprio::kBattleDrops;
     static constexpr int kZOrder = 30;
     static constexpr int kGoldEffect = 10000, kItemEffect = 10001, kExpEffect = 10003;
     // Pick-ups on the field at once; more are not shown.

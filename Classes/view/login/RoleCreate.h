@@ -11,6 +11,7 @@
 #include "NP_Client.pb.h"
 #include "Singleton.h"
 #include "engine/scene/Layer.h"
+#include "uicontroll/TouchPriority.h"
 
 class CRoleIntroNode;
 class CStoryPlayer;
@@ -22,7 +23,7 @@ class UIEditBox;
 
 class CRoleCreate : public engine::Layer, public CSingleton<CRoleCreate> {
 public:
-    static constexpr int kTouchPriority = -501;
+    static constexpr int kTouchPriority = touchprio::kRoleCreate;
     static constexpr int kHeroCount = 6;
     static constexpr int kNameMaxBytes = 12;
     static constexpr std::size_t kNameMinBytes = 4;

@@ -3,13 +3,14 @@
 
 #include "Singleton.h"
 #include "uicontroll/Dialog.h"
+#include "uicontroll/TouchPriority.h"
 
 class GUIButton;
 class GUILabelFont;
 
 class CActionPurchase : public Dialog, public CSingleton<CActionPurchase> {
 public:
-    static constexpr int kTouchPriority = -550;
+    static constexpr int kTouchPriority = touchprio::kActionPurchase;
     static constexpr int kCancelTag = 1;
     static constexpr int kBuyTag = 2;
     // What one purchase costs in gems, and the points it fills up to (the server decides both).

@@ -7,13 +7,14 @@
 #include "Singleton.h"
 #include "engine/base/CallFunc.h"
 #include "engine/scene/Node.h"
+#include "uicontroll/TouchPriority.h"
 
 class GUITableView;
 
 class CNavBar : public engine::Node, public CSingleton<CNavBar> {
 public:
     static constexpr int kItemCount = 12;  // the hub table's rows
-    static constexpr int kTouchPriority = -130;
+    static constexpr int kTouchPriority = touchprio::kNavBar;
     static constexpr int kFrameTag = 1;
     static constexpr int kPictureTag = 2;
     static constexpr int kSparkleTag = 3;

@@ -10,6 +10,7 @@
 #include "engine/base/CallFunc.h"
 #include "engine/scene/Layer.h"
 #include "engine/ui/ScrollView.h"
+#include "uicontroll/TouchPriority.h"
 
 class TouchableSprite;
 namespace engine {
@@ -25,8 +26,8 @@ public:
         std::string image;
     };
 
-    static constexpr int kScrollPriority = -128;
-    static constexpr int kPointPriority = -139;
+    static constexpr int kScrollPriority = touchprio::kMapScroll;
+    static constexpr int kPointPriority = touchprio::kMapPoint;
     static constexpr int kPointZOrder = 1;
     static constexpr int kPlayerZOrder = 3;
     static constexpr float kWalkUnitsPerSecond = 1000.f;

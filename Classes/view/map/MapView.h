@@ -7,6 +7,7 @@
 
 #include "Singleton.h"
 #include "engine/scene/Layer.h"
+#include "uicontroll/TouchPriority.h"
 
 class CTaskPosPanel;
 class GUIButton;
@@ -15,7 +16,7 @@ struct sTaskInfo;
 
 class CMapView : public engine::Layer, public CSingleton<CMapView> {
 public:
-    static constexpr int kTaskListPriority = -141;
+    static constexpr int kTaskListPriority = touchprio::kTaskListDialog;
     // The player's own heroes have character ids up to this; only one of them may lead.
     static constexpr int kLastLeaderId = 5;
 

@@ -9,6 +9,7 @@
 #include "engine/base/CallFunc.h"
 #include "engine/scene/Node.h"
 #include "uicontroll/Dialog.h"
+#include "uicontroll/TouchPriority.h"
 
 class CIconContainer;
 class GUIButton;
@@ -63,7 +64,7 @@ protected:
 class CTaskListView : public Dialog, public CSingleton<CTaskListView> {
 public:
     static constexpr int kItemTag = 1;
-    static constexpr int kListPriority = -142;
+    static constexpr int kListPriority = touchprio::kTaskList;
 
     CTaskListView();
     ~CTaskListView() override;
