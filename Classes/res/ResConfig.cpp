@@ -207,19 +207,91 @@ void CArmatureConfig::Loading() {
 
 // ---------------------------------------------------------------- strings
 
-void CStringConfig::Loading() {
-    m_map.clear();
-    // Looked up by key only, never walked in order: a hash map costs one hash per row, where an ordered
-    // map (or sorting the rows first) cost more than the parse itself. Of equal keys the last row wins.
-    // The index is sized for every row first, so it is never rebuilt while it fills.
-    bool sized = false;
-    forEachRow(m_loadingFile, "root", "string", __LINE__, [&](XMLElement* e) {
-        if (!sized) {
-            sized = true;
-            std::size_t rows = 0;
-            for (XMLElement* r = e; r; r = r->NextSiblingElement("string")) ++rows;
-            m_map.reserve(rows);
+namespace {
+// FNV-1a: keys are short words, for which it beats a general-purpose hash.
+std::size_t keyHash(std::string_view key) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : key) h = (h ^ c) * 1099511628211ull;
+    return static_cast<std::size_t>(h ^ (h >> 29));
+}
+}  // namespace
+
+void CStringConfig::clear() {
+    m_chars.clear();
+    m_rows.clear();
+    m_slots.clear();
+}
+
+void CStringConfig::indexFor(std::size_t rows) {
+    std::size_t n = 16;
+    while (n < rows * 2) n *= 2;
+    if (n <= m_slots.size()) return;
+    m_slots.assign(n, 0);
+    const std::size_t mask = n - 1;
+    for (std::size_t r = 0; r < m_rows.size(); ++r) {
+        const auto [key, text] = entry(r);
+        std::size_t s = keyHash(key) & mask;
+        while (m_slots[s]) s = (s + 1) & mask;
+        m_slots[s] = static_cast<std::uint32_t>(r + 1);
+    }
+}
+
+std::pair<std::string_view, std::string_view> CStringConfig::entry(std::size_t row) const {
+    const Row& r = m_rows[row];
+    return {std::string_view(m_chars.data() + r.key, r.keyLength),
+            std::string_view(m_chars.data() + r.text, r.textLength)};
+}
+
+std::size_t CStringConfig::findRow(std::string_view key) const {
+    if (m_slots.empty()) return kNoRow;
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t s = keyHash(key) & mask; m_slots[s]; s = (s + 1) & mask) {
+        const Row& r = m_rows[m_slots[s] - 1];
+        if (std::string_view(m_chars.data() + r.key, r.keyLength) == key) return m_slots[s] - 1;
+    }
+    return kNoRow;
+}
+
+void CStringConfig::add(std::string_view key, std::string_view text) {
+    indexFor(m_rows.size() + 1);
+    // One probe finds the key or the free slot it goes into.
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t s = keyHash(key) & mask;
+    for (; m_slots[s]; s = (s + 1) & mask) {
+        Row& r = m_rows[m_slots[s] - 1];
+        if (std::string_view(m_chars.data() + r.key, r.keyLength) == key) {
+            // Of equal keys the last text wins; the row keeps its place.
+            r.text = static_cast<std::uint32_t>(m_chars.size());
+            r.textLength = static_cast<std::uint32_t>(text.size());
+            m_chars.append(text);
+            return;
         }
+    }
+    const auto at = static_cast<std::uint32_t>(m_chars.size());
+    const auto keyLength = static_cast<std::uint32_t>(key.size());
+    m_chars.append(key);
+    m_chars.append(text);
+    m_rows.push_back(Row{at, keyLength, at + keyLength, static_cast<std::uint32_t>(text.size())});
+    m_slots[s] = static_cast<std::uint32_t>(m_rows.size());
+}
+
+void CStringConfig::Loading() {
+    clear();
+    // Looked up by key only: one buffer for every text and a flat index sized for every row before it
+    // fills, so a row costs its bytes and one hash (no allocation per row).
+    std::string data;
+    resconfig::readFile(m_loadingFile, data);
+    tinyxml2::XMLDocument doc;
+    XMLElement* root = resconfig::parseRoot(&doc, data, "root", "Loading", __LINE__);
+    const std::size_t fileSize = data.size();
+    std::string().swap(data);  // the document keeps its own copy
+    if (!root) return;
+    std::size_t rows = 0;  // every element: an upper bound, counted without comparing names
+    for (XMLElement* r = root->FirstChildElement(); r; r = r->NextSiblingElement()) ++rows;
+    m_rows.reserve(rows);
+    indexFor(rows);
+    m_chars.reserve(fileSize);  // decoded texts are never longer than the file's
+    for (XMLElement* e = root->FirstChildElement("string"); e; e = e->NextSiblingElement("string")) {
         const char* keyText = nullptr;
         const char* value = nullptr;
         for (const tinyxml2::XMLAttribute* a = e->FirstAttribute(); a; a = a->Next()) {
@@ -228,13 +300,27 @@ void CStringConfig::Loading() {
             else if (std::strcmp(a->Name(), "value") == 0)
                 value = a->Value();
         }
-        m_map.insert_or_assign(keyText ? keyText : "", value ? value : "");
-    });
+        add(keyText ? keyText : "", value ? value : "");
+    }
+}
+
+const char* CStringConfig::find(std::string_view key, std::size_t* length) const {
+    const std::size_t r = findRow(key);
+    if (r == kNoRow) return nullptr;
+    if (length) *length = m_rows[r].textLength;
+    return m_chars.data() + m_rows[r].text;
+}
+
+void CStringConfig::set(std::string_view key, std::string_view text) {
+    // Copied first: either may be a view of this table's own buffer, which the add may move.
+    const std::string k(key), t(text);
+    add(k, t);
 }
 
 std::string CStringConfig::operator[](const std::string& key) const {
-    auto it = m_map.find(key);
-    return it == m_map.end() ? key : it->second;
+    std::size_t n = 0;
+    const char* t = find(key, &n);
+    return t ? std::string(t, n) : key;
 }
 
 std::string CStringConfig::conversionsOf(const std::string& f) {
@@ -263,8 +349,11 @@ std::string CStringConfig::conversionsOf(const std::string& f) {
 }
 
 std::string CStringConfig::getFormat(const std::string& key, const char* conversions) const {
-    auto it = m_map.find(key);
-    if (it != m_map.end() && conversionsOf(it->second) == (conversions ? conversions : "")) return it->second;
+    std::size_t n = 0;
+    if (const char* t = find(key, &n)) {
+        std::string text(t, n);
+        if (conversionsOf(text) == (conversions ? conversions : "")) return text;
+    }
     std::string safe;
     for (char c : key) {
         safe += c;

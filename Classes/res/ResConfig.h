@@ -7,7 +7,9 @@
 #include <list>
 #include <map>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Singleton.h"
@@ -350,15 +352,47 @@ private:
     std::vector<sArmatureFiles> m_rows;
 };
 
-// config/string.xml: display text by key.
+// config/string.xml: display text by key. Every key and text lives in one buffer; rows are views of it,
+// found through a flat open-addressed index (no allocation per row).
 class CStringConfig : public ILoadingInterface, public CSingleton<CStringConfig> {
 public:
     void Loading() override;
     // The text for `key`; the key itself when the table has no such key.
     std::string operator[](const std::string& key) const;
-    bool has(const std::string& key) const { return m_map.count(key) > 0; }
-    using Map = std::unordered_map<std::string, std::string>;
-    const Map& getMap() const { return m_map; }
+    bool has(const std::string& key) const { return findRow(key) != kNoRow; }
+    // The text for `key`, or null when absent. Valid until the table is loaded or changed again.
+    const char* find(std::string_view key, std::size_t* length = nullptr) const;
+    // Sets the text of `key` (added when absent).
+    void set(std::string_view key, std::string_view text);
+    std::size_t size() const { return m_rows.size(); }
+
+    // Every key and its text, in file order (a key given twice keeps its first place and its last text).
+    class Entries {
+    public:
+        class Iterator {
+        public:
+            std::pair<std::string_view, std::string_view> operator*() const { return m_table->entry(m_row); }
+            Iterator& operator++() {
+                ++m_row;
+                return *this;
+            }
+            bool operator!=(const Iterator& o) const { return m_row != o.m_row; }
+
+        private:
+            friend class Entries;
+            Iterator(const CStringConfig* t, std::size_t row) : m_table(t), m_row(row) {}
+            const CStringConfig* m_table;
+            std::size_t m_row;
+        };
+        Iterator begin() const { return Iterator(m_table, 0); }
+        Iterator end() const { return Iterator(m_table, m_table->m_rows.size()); }
+
+    private:
+        friend class CStringConfig;
+        explicit Entries(const CStringConfig* t) : m_table(t) {}
+        const CStringConfig* m_table;
+    };
+    Entries entries() const { return Entries(this); }
 
     // The text for `key` when it is safe to use as a printf format with the given conversions, one letter
     // each in order (e.g. "dd" for two ints, "s" for one text, "" for none; "%%" is always allowed);
@@ -368,7 +402,19 @@ public:
     static std::string conversionsOf(const std::string& format);
 
 private:
-    Map m_map;
+    static constexpr std::size_t kNoRow = static_cast<std::size_t>(-1);
+    struct Row {
+        std::uint32_t key, keyLength, text, textLength;  // places in m_chars
+    };
+    std::size_t findRow(std::string_view key) const;
+    std::pair<std::string_view, std::string_view> entry(std::size_t row) const;
+    void clear();
+    void indexFor(std::size_t rows);
+    void add(std::string_view key, std::string_view text);
+
+    std::string m_chars;                 // keys and texts one after another
+    std::vector<Row> m_rows;             // file order
+    std::vector<std::uint32_t> m_slots;  // row + 1 by key hash, 0 free; a power of two, at most half full
 };
 
 class CItemConfig : public ILoadingInterface,

@@ -229,8 +229,12 @@ bool decodePvr(const std::uint8_t* data, std::size_t len, RawImage& out, std::st
     return true;
 }
 
-bool decodePvrCcz(const std::uint8_t* data, std::size_t len, RawImage& out, std::string* error) {
-    if (!data || len < 4 || std::memcmp(data, "CCZ!", 4) != 0) return decodePvr(data, len, out, error);
+namespace {
+
+// Inflates a CCZ-wrapped PVR into `into` (width x height x 4 bytes, when given) or into a picture of its
+// own; straight alpha either way.
+bool decodeCcz(const std::uint8_t* data, std::size_t len, RawImage* out, std::uint8_t* into, int width,
+               int height, std::string* error) {
     std::uint32_t size = 0;
     if (!cczHeader(data, len, size, error)) return false;
     Inflater z(data + 16, len - 16);
@@ -242,23 +246,44 @@ bool decodePvrCcz(const std::uint8_t* data, std::size_t len, RawImage& out, std:
     if (!z.read(header, kPvrHeader)) return fail(error, "corrupt CCZ data");
     PvrLayout l;
     if (!parsePvrHeader(header, size, l, error)) return false;
+    if (into && (static_cast<int>(l.width) != width || static_cast<int>(l.height) != height))
+        return fail(error, "picture size differs from the one expected");
     if (!z.skip(l.pixelOffset - kPvrHeader)) return fail(error, "corrupt CCZ data");
     RawImage img;
-    sizeImage(l, img);
+    std::uint8_t* pixels = into;
+    if (!into) {
+        sizeImage(l, img);
+        pixels = img.rgba.data();
+    }
+    const std::size_t count = std::size_t(l.width) * l.height;
     bool ok;
     if (l.kind == PixelKind::Rgba8888) {
-        ok = z.read(img.rgba.data(), img.rgba.size());
+        ok = z.read(pixels, count * 4);
     } else {
         PixelBuffer packed(l.pixelBytes());
         ok = z.read(packed.data(), packed.size());
-        if (ok) storePixels(packed.data(), l, img);
+        if (ok) expand4444(packed.data(), count, pixels);
     }
     // The stream must hold exactly the length the header gave, as a whole-buffer inflate would check.
     if (!ok || !z.skip(size - l.pixelOffset - l.pixelBytes()) || !z.atEnd())
         return fail(error, "corrupt CCZ data");
-    if (l.premultiplied) unpremultiply(img.rgba.data(), img.rgba.size() / 4);
-    out = std::move(img);
+    if (l.premultiplied) unpremultiply(pixels, count);
+    if (out) *out = std::move(img);
     return true;
+}
+
+}  // namespace
+
+bool decodePvrCcz(const std::uint8_t* data, std::size_t len, RawImage& out, std::string* error) {
+    if (!data || len < 4 || std::memcmp(data, "CCZ!", 4) != 0) return decodePvr(data, len, out, error);
+    return decodeCcz(data, len, &out, nullptr, 0, 0, error);
+}
+
+bool decodePvrCczInto(const std::uint8_t* data, std::size_t len, int width, int height, std::uint8_t* rgba,
+                      std::string* error) {
+    if (!data || len < 4 || std::memcmp(data, "CCZ!", 4) != 0 || !rgba || width <= 0 || height <= 0)
+        return fail(error, "not a CCZ file");
+    return decodeCcz(data, len, nullptr, rgba, width, height, error);
 }
 
 bool readPvrCczSize(const std::uint8_t* data, std::size_t len, int& width, int& height, std::string* error) {

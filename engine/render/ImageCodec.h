@@ -58,6 +58,11 @@ bool decodePvr(const std::uint8_t* data, std::size_t len, RawImage& out, std::st
 // into the picture's pixels (no copy of the whole PVR file is made).
 bool decodePvrCcz(const std::uint8_t* data, std::size_t len, RawImage& out, std::string* error = nullptr);
 
+// The same, inflated straight into `rgba` (width x height x 4 bytes, rows top to bottom), for a CCZ file
+// whose picture has that size; false (what was written undefined) otherwise.
+bool decodePvrCczInto(const std::uint8_t* data, std::size_t len, int width, int height, std::uint8_t* rgba,
+                      std::string* error = nullptr);
+
 // The picture size of a ".pvr.ccz" (or bare PVR) file from its header alone (only the header is
 // inflated); false when the header is not one decodePvrCcz accepts.
 bool readPvrCczSize(const std::uint8_t* data, std::size_t len, int& width, int& height,

@@ -209,6 +209,42 @@ bool Texture2D::isOpaque() {
     return m_opacity == Opacity::Opaque;
 }
 
+void Texture2D::learnOpacity(const std::uint8_t* rgba) {
+    if (m_opacity != Opacity::Unknown) return;
+    m_opacity = Opacity::Opaque;
+    const std::uint8_t* end = rgba + static_cast<std::size_t>(m_image.width) * m_image.height * 4;
+    for (const std::uint8_t* p = rgba + 3; p < end; p += 4)
+        if (*p != 255) {
+            m_opacity = Opacity::Translucent;
+            break;
+        }
+}
+
+bool Texture2D::decodeInto(std::uint8_t* rgba) {
+    if (!rgba || m_image.empty() || !m_image.rgba.empty() || m_reloadFailed) return false;
+    const std::size_t count = static_cast<std::size_t>(m_image.width) * m_image.height;
+    if (m_isGrey) {
+        if (!m_greySource) return false;
+        if (m_greySource->hasPixels()) {
+            makeGrey(m_greySource->m_image.rgba.data(), count, rgba);
+        } else {
+            if (!m_greySource->decodeInto(rgba)) return false;
+            makeGrey(rgba, count, rgba);  // pixel by pixel: in place is safe
+        }
+    } else {
+        if (m_encoded.size() < 4 || std::memcmp(m_encoded.data(), "CCZ!", 4) != 0) return false;
+        std::string why;
+        if (!decodePvrCczInto(m_encoded.data(), m_encoded.size(), m_image.width, m_image.height, rgba,
+                              &why)) {
+            log("texture: cannot decode %s: %s", m_path.c_str(), why.c_str());
+            m_reloadFailed = true;
+            return false;
+        }
+    }
+    learnOpacity(rgba);
+    return true;
+}
+
 void Texture2D::uploaded() {
     if (m_encoded.empty() && !m_greySource) return;
     isOpaque();  // known before the pixels go

@@ -42,6 +42,11 @@ public:
     // made while the pixels are there; false before that.
     bool isOpaque();
 
+    // Writes the pixels (RGBA, width x height x 4 bytes) into `rgba` without keeping a copy: decoded from
+    // the file straight there when they were let go (and, for a grey copy, made grey in place). False
+    // when that cannot be done (the caller then takes getImage()).
+    bool decodeInto(std::uint8_t* rgba);
+
     // Called by a renderer once it holds the pixels: a picture from a file lets them go.
     void uploaded();
 
@@ -94,6 +99,7 @@ private:
     void changed();
     bool reloadPixels();
     void dropPixelsIfUploaded();
+    void learnOpacity(const std::uint8_t* rgba);
     RawImage m_image;
     Texture2D* m_grey = nullptr;
     Texture2D* m_greySource = nullptr;  // a grey copy's original (not retained: it owns the copy)

@@ -18,6 +18,14 @@ struct SdlRenderer::Upload {
     std::uint64_t lastFrame = 0;  // the drawn frame that last used it
 };
 
+namespace {
+// RGBA bytes to ARGB8888 words on a little-endian machine (bytes B, G, R, A) in place: what
+// SDL_ConvertPixels does between the two, without a second buffer.
+void toTextureOrder(std::uint8_t* p, std::size_t count) {
+    for (std::uint8_t* end = p + count * 4; p != end; p += 4) std::swap(p[0], p[2]);
+}
+}  // namespace
+
 void SdlRenderer::PixelBox::add(const PixelBox& b) {
     if (b.empty()) return;
     x0 = std::min(x0, b.x0);
@@ -93,25 +101,43 @@ SDL_Texture* SdlRenderer::textureFor(Texture2D* texture, bool grey) {
     Texture2D::BackendSlot& slot = src->backendSlot();
     if (slot.handle && (slot.owner != this || slot.version != src->getVersion())) src->releaseBackend();
     if (!slot.handle) {
-        const RawImage& img = src->getImage();
-        if (img.empty() || img.rgba.empty()) return nullptr;
+        const int w = src->getPixelsWide(), h = src->getPixelsHigh();
+        if (w <= 0 || h <= 0) return nullptr;
         SDL_Texture* t = nullptr;
         if (m_format == SDL_PIXELFORMAT_RGBA32) {
-            t = SDL_CreateTexture(m_renderer, m_format, SDL_TEXTUREACCESS_STATIC, img.width, img.height);
-            if (t) SDL_UpdateTexture(t, nullptr, img.rgba.data(), img.width * 4);
+            const RawImage& img = src->getImage();
+            if (img.rgba.empty()) return nullptr;
+            t = SDL_CreateTexture(m_renderer, m_format, SDL_TEXTUREACCESS_STATIC, w, h);
+            if (t) SDL_UpdateTexture(t, nullptr, img.rgba.data(), w * 4);
         } else {
-            // The software renderer lends its own buffer: converted into once, no staging copy.
-            t = SDL_CreateTexture(m_renderer, m_format, SDL_TEXTUREACCESS_STREAMING, img.width, img.height);
+            // The software renderer lends its own buffer: a picture whose pixels were let go is decoded
+            // straight into it (no copy of the whole picture beside it); others are converted into it.
+            t = SDL_CreateTexture(m_renderer, m_format, SDL_TEXTUREACCESS_STREAMING, w, h);
             void* pixels = nullptr;
             int pitch = 0;
             if (t && SDL_LockTexture(t, nullptr, &pixels, &pitch) == 0) {
-                SDL_ConvertPixels(img.width, img.height, SDL_PIXELFORMAT_RGBA32, img.rgba.data(),
-                                  img.width * 4, m_format, pixels, pitch);
+                auto* out = static_cast<std::uint8_t*>(pixels);
+                bool done = false;
+                if (pitch == w * 4 && !src->hasPixels() && src->decodeInto(out)) {
+                    toTextureOrder(out, static_cast<std::size_t>(w) * h);
+                    done = true;
+                } else {
+                    const RawImage& img = src->getImage();
+                    if (!img.rgba.empty()) {
+                        SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, img.rgba.data(), w * 4, m_format,
+                                          pixels, pitch);
+                        done = true;
+                    }
+                }
                 SDL_UnlockTexture(t);
+                if (!done) {
+                    SDL_DestroyTexture(t);
+                    return nullptr;
+                }
             }
         }
         if (!t) {
-            log("renderer: cannot upload a %dx%d texture: %s", img.width, img.height, SDL_GetError());
+            log("renderer: cannot upload a %dx%d texture: %s", w, h, SDL_GetError());
             return nullptr;
         }
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
@@ -123,7 +149,7 @@ SDL_Texture* SdlRenderer::textureFor(Texture2D* texture, bool grey) {
         slot.handle = u;
         slot.version = src->getVersion();
         slot.destroy = &SdlRenderer::destroyUpload;
-        slot.bytes = static_cast<std::size_t>(img.width) * img.height * 4;
+        slot.bytes = static_cast<std::size_t>(w) * h * 4;
         m_uploads[u] = src;
         src->uploaded();
     }
@@ -729,11 +755,12 @@ void SdlRenderer::endFrame() {
     } else {
         m_forceDraw = false;
         ++m_framesDrawn;
+        const bool sceneChanged = m_dropUnusedAfterNextFrame;
+        m_dropUnusedAfterNextFrame = false;
+        // The old scene's pictures go before the new scene's are uploaded, so the two never add up.
+        if (sceneChanged) dropUploadsNotIn(m_recording);
         drawRecorded(m_recording);
-        if (m_dropUnusedAfterNextFrame) {
-            m_dropUnusedAfterNextFrame = false;
-            dropUnusedUploads();
-        }
+        if (sceneChanged) log("scene change: %s", Texture2D::describeMemory().c_str());
     }
     // The frame shown is kept to compare with (by content id: no reference to its pictures).
     releasePictures(m_recording);
@@ -834,12 +861,17 @@ void SdlRenderer::drawRecorded(const FrameRecord& f) {
     runEndFrame();
 }
 
-void SdlRenderer::dropUnusedUploads() {
-    // Everything not drawn in the new scene's first frame: the renderer's copies go; the pictures
+void SdlRenderer::dropUploadsNotIn(const FrameRecord& f) {
+    // Everything the new scene's first frame does not draw: the renderer's copies go; the pictures
     // decode (or copy their kept pixels) again if they are drawn later.
+    std::vector<Texture2D*> used;
+    for (const Command& c : f.commands)
+        if (c.kind == Command::Kind::Draw && c.texture)
+            used.push_back(c.state.grey ? c.texture->getGreyCopy() : c.texture);
+    std::sort(used.begin(), used.end());
     std::vector<Texture2D*> unused;
     for (const auto& [u, t] : m_uploads)
-        if (u->lastFrame != m_framesDrawn) unused.push_back(t);
+        if (!std::binary_search(used.begin(), used.end(), t)) unused.push_back(t);
     for (Texture2D* t : unused) {
         auto still =
             std::find_if(m_uploads.begin(), m_uploads.end(), [t](const auto& kv) { return kv.second == t; });
@@ -849,7 +881,6 @@ void SdlRenderer::dropUnusedUploads() {
         else
             destroyUpload(this, still->first);
     }
-    log("scene change: %s", Texture2D::describeMemory().c_str());
 }
 
 // --- blended fills ---
@@ -869,40 +900,6 @@ bool SdlRenderer::fastFill(const PixelBox& rect, Color4B colour) {
     if (!surface || surface->w != m_outW || surface->h != m_outH) return false;
     const SDL_Rect r{b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0};
     return blendFill(surface, r, colour);
-}
-
-bool SdlRenderer::blendFill(SDL_Surface* surface, const SDL_Rect& rect, Color4B colour) {
-    const SDL_PixelFormat* f = surface->format;
-    if (f->BytesPerPixel != 4 || f->Rmask != 0x00FF0000 || f->Gmask != 0x0000FF00 || f->Bmask != 0x000000FF ||
-        (f->Amask != 0 && f->Amask != 0xFF000000))
-        return false;
-    SDL_Rect r;
-    const SDL_Rect all{0, 0, surface->w, surface->h};
-    if (!SDL_IntersectRect(&rect, &all, &r)) return true;
-    // SDL: colour premultiplied by alpha (c * a / 255), then every channel s -> s * (255 - a) / 255 + c,
-    // alpha included; a surface without alpha gets 0 in its unused byte. Two channels per 32-bit lane
-    // pair, x / 255 exactly as (x + 1 + (x >> 8)) >> 8 for x <= 255 * 255.
-    const std::uint32_t a = colour.a, inva = 255 - a;
-    const std::uint32_t pr = colour.r * a / 255, pg = colour.g * a / 255, pb = colour.b * a / 255;
-    const std::uint32_t addRB = (pr << 16) | pb;  // lanes at bits 16 and 0
-    const std::uint32_t addAG = (a << 16) | pg;   // alpha (bits 24..31) and green (8..15), shifted down
-    const std::uint32_t keep = f->Amask ? 0xFFFFFFFFu : 0x00FFFFFFu;
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
-    for (int y = r.y; y < r.y + r.h; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
-                                                     static_cast<std::size_t>(y) * surface->pitch) +
-                    r.x;
-        for (int x = 0; x < r.w; ++x) {
-            const std::uint32_t p = row[x];
-            std::uint32_t rb = (p & 0x00FF00FFu) * inva;
-            std::uint32_t ag = ((p >> 8) & 0x00FF00FFu) * inva;
-            rb = ((rb + 0x00010001u + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-            ag = ((ag + 0x00010001u + ((ag >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-            row[x] = ((rb + addRB) | ((ag + addAG) << 8)) & keep;
-        }
-    }
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    return true;
 }
 
 }  // namespace engine

@@ -12,7 +12,7 @@
 // picture): a still screen is neither drawn nor presented. Large translucent single-colour fills
 // on the software renderer's own output are blended here in one pass over the pixels, with SDL's
 // arithmetic (the same bytes). Pictures of a scene no longer shown are let go at the first frame
-// of the next scene (they are decoded again if drawn again).
+// of the next scene, before its pictures are uploaded (they are decoded again if drawn again).
 
 #include <SDL_stdinc.h>
 
@@ -103,7 +103,7 @@ private:
     void releasePictures(FrameRecord& f);
     void releaseRecorded(FrameRecord& f);
     void drawRecorded(const FrameRecord& f);
-    void dropUnusedUploads();
+    void dropUploadsNotIn(const FrameRecord& f);
 
     void runBeginFrame(const ViewInfo& view, const Color4F& clearColor);
     void runEndFrame();

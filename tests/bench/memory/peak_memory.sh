@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Peak resident memory of the headless client through the entry, the hub and a battle: each script
 # played by a fresh client against a fresh development server on free loopback ports; the figures
-# come from /usr/bin/time (GNU time). Run by hand; the figures go in the notes:
+# come from /usr/bin/time (GNU time). The server starts new roles at the tutorial step the demo does.
+# Run by hand; the figures go in the notes:
 #   tests/bench/memory/peak_memory.sh [BUILD_DIR] [RUNS]     (default build/default, 3 runs)
 # Prints one line per script: the peak of each run in MB and their median.
 set -euo pipefail
@@ -27,7 +28,7 @@ one_run() {  # script -> peak KB
     rm -rf "$run"
     mkdir -p "$run/shots" "$run/client"
     "$BIN/server/devserver" --db "$run/db.sqlite" --config "$ROOT/Resources/config" --gate-port 0 \
-        --game-port 0 --pay-port 0 --ready-file "$run/ready" --secret-file "$WORK/secret" --quiet \
+        --game-port 0 --pay-port 0 --ready-file "$run/ready" --secret-file "$WORK/secret" --quiet --guide-step 16 \
         >"$run/server.log" 2>&1 &
     SERVER_PID=$!
     for _ in $(seq 200); do [ -s "$run/ready" ] && break; sleep 0.05; done

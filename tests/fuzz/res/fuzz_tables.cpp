@@ -135,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
             CStringConfig t;
             t.setLoadingFile(file);
             t.Loading();
-            for (auto& kv : t.getMap()) t.getFormat(kv.first, "dd");
+            for (const auto [key, text] : t.entries()) t.getFormat(std::string(key), "dd");
             break;
         }
     }

@@ -122,18 +122,17 @@ INSTANTIATE_TEST_SUITE_P(
                       TeamResultCase{10, "", false}, TeamResultCase{-3, "", false}));
 
 TEST_F(PlayerDataTest, TheLeaderPositionTextIsFormattedOnlyWhenItsConversionIsTheNumber) {
-    // Other contents of the text than the shipped table's (the table object is not const; only its getter
-    // is).
-    auto& map = const_cast<CStringConfig::Map&>(CStringConfig::getHinstance()->getMap());
+    // Other contents of the text than the shipped table's.
+    CStringConfig* table = CStringConfig::getHinstance();
     G2CUpdateTeam reply;
     reply.set_result(5);
 
-    map["leaderposerror"] = "Slot %d must hold your hero.";
+    table->set("leaderposerror", "Slot %d must hold your hero.");
     deliver(kMsgG2CUpdateTeam, reply);
     EXPECT_EQ(boxTitles().back(), "Slot 5 must hold your hero.");
 
     // A text asking for a string must never read the number as one: the key is shown instead.
-    map["leaderposerror"] = "Slot %s must hold your hero.";
+    table->set("leaderposerror", "Slot %s must hold your hero.");
     deliver(kMsgG2CUpdateTeam, reply);
     EXPECT_EQ(boxTitles().back(), "leaderposerror");
 }

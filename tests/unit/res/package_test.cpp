@@ -50,7 +50,7 @@ int num(const std::string& s) { return resconfig::toInt(s.c_str()); }
 
 TEST_F(Package, TwentyTablesLoadWithoutAssertionLines) {
     EXPECT_TRUE(s_assertLines.empty()) << s_assertLines.front();
-    EXPECT_GE(CStringConfig::getHinstance()->getMap().size(), 200u);
+    EXPECT_GE(CStringConfig::getHinstance()->size(), 200u);
     EXPECT_GE(CItemConfig::getHinstance()->size(), 20u);
     EXPECT_EQ(CEquipConfig::getHinstance()->size(), 25u);
     EXPECT_GE(CGemConfig::getHinstance()->size(), 1u);
@@ -219,9 +219,9 @@ TEST_F(Package, TextsUsedAsFormatsHoldExactlyTheirConversions) {
     auto* s = CStringConfig::getHinstance();
     const std::map<std::string, std::string> formats = {
         {"xingdonglitishi", "dd"}, {"kaiqixunwen", "dd"}, {"gengxinzhong", "d"}, {"loginAwardDay", "d"}};
-    for (auto& [key, text] : s->getMap()) {
-        auto it = formats.find(key);
-        EXPECT_EQ(CStringConfig::conversionsOf(text), it == formats.end() ? "" : it->second)
+    for (const auto [key, text] : s->entries()) {
+        auto it = formats.find(std::string(key));
+        EXPECT_EQ(CStringConfig::conversionsOf(std::string(text)), it == formats.end() ? "" : it->second)
             << key << " = " << text;
     }
     // Keys the screens name, each with a text.

@@ -3,6 +3,9 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "Codecs.h"
 #include "ResTestSupport.h"
@@ -80,7 +83,7 @@ TEST_F(Tables, StringTablesOfAnySizeFindEveryRow) {
     EXPECT_EQ(tiny["a"], "b");
     EXPECT_EQ(tiny["c"], "d");
     EXPECT_FALSE(tiny.has("b"));
-    EXPECT_EQ(tiny.getMap().size(), 2u);
+    EXPECT_EQ(tiny.size(), 2u);
 
     std::string xml = "<root>";
     for (int i = 0; i < 3000; ++i)
@@ -88,11 +91,32 @@ TEST_F(Tables, StringTablesOfAnySizeFindEveryRow) {
     xml += "<string key=\"k7\" value=\"again\"/></root>";
     CStringConfig big;
     load(big, "config/string.xml", xml);
-    EXPECT_EQ(big.getMap().size(), 3000u);
+    EXPECT_EQ(big.size(), 3000u);
     for (int i = 0; i < 3000; ++i)
         if (i != 7) ASSERT_EQ(big["k" + std::to_string(i)], "text number " + std::to_string(i)) << i;
     EXPECT_EQ(big["k7"], "again");
     EXPECT_FALSE(big.has("k3000"));
+
+    // Rows in file order; a key given twice keeps its first place and its last text.
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (const auto [key, text] : big.entries()) rows.emplace_back(key, text);
+    ASSERT_EQ(rows.size(), 3000u);
+    EXPECT_EQ(rows[0], (std::pair<std::string, std::string>("k0", "text number 0")));
+    EXPECT_EQ(rows[7], (std::pair<std::string, std::string>("k7", "again")));
+    EXPECT_EQ(rows[2999].first, "k2999");
+
+    // Texts set later (one from the table's own text) are found like loaded ones, past the index's growth.
+    std::size_t length = 0;
+    const char* own = big.find("k5", &length);
+    ASSERT_NE(own, nullptr);
+    big.set("copy", std::string_view(own, length));
+    for (int i = 0; i < 5000; ++i) big.set("n" + std::to_string(i), std::to_string(i));
+    big.set("k7", "third");
+    EXPECT_EQ(big["copy"], "text number 5");
+    EXPECT_EQ(big["n4999"], "4999");
+    EXPECT_EQ(big["k7"], "third");
+    EXPECT_EQ(big.size(), 8001u);
+    EXPECT_EQ(big.find("absent"), nullptr);
     EXPECT_EQ(big["k3000"], "k3000");
 }
 
@@ -260,7 +284,7 @@ TEST_F(Tables, FailuresLogOneAssertionLineAndLoadNothing) {
     auto keyed = [](auto* p) { return p->size(); };
     std::vector<Kind> kinds = {
         {"root", [] { return std::make_unique<CStringConfig>(); },
-         [](ILoadingInterface* t) { return static_cast<CStringConfig*>(t)->getMap().size(); }},
+         [](ILoadingInterface* t) { return static_cast<CStringConfig*>(t)->size(); }},
         {"item", [] { return std::make_unique<CItemConfig>(); },
          [&](ILoadingInterface* t) { return keyed(static_cast<CItemConfig*>(t)); }},
         {"equip", [] { return std::make_unique<CEquipConfig>(); },
