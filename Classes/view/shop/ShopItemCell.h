@@ -46,6 +46,10 @@ protected:
     CShopItemCellBase() = default;
     bool initCell(const engine::Size& size, const std::string& infoKey, const std::string& countKey);
     static GUIKeyValueLabel* makeKeyValue(const std::string& key);
+    // Shrinks the texts that would run past the cell's edge, into the owned count or under the buy button.
+    virtual void fitTexts();
+    // Where text beside the buy button has to end.
+    float buyButtonLeft() const;
 
     CIconContainer* m_icon = nullptr;  // children
     GUIButton* m_buy = nullptr;
@@ -67,6 +71,9 @@ public:
     static CShopEquipNode* create(const engine::Size& size);
     void setQuality(const std::string& text);
     GUIKeyValueLabel* getQualityLabel() const { return m_quality; }
+
+protected:
+    void fitTexts() override;
 
 private:
     GUIKeyValueLabel* m_quality = nullptr;  // child

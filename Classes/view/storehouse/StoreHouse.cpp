@@ -23,6 +23,7 @@
 #include "view/storehouse/LackMoneyDialog.h"
 #include "view/storehouse/StoreItem.h"
 #include "view/strengthen/StrengthenView.h"
+#include "view/team/RoleInfoShow.h"
 
 using namespace net_protocol;
 
@@ -367,7 +368,14 @@ void CStoreHouse::openEquipDetails(const CStoreItem& slot) {
 void CStoreHouse::openRoleDetails(const CStoreItem& slot) {
     if (CRoleConfig::getHinstance()->getRoleConfigById(slot.m_templateId) == nullptr) return;
     CItemDetailDialog::getHinstance()->setMaxCount(0);
-    // The character card is the team screen's dialog; it is not in this build yet.
+    CRoleInfoShow* card = CRoleInfoShow::getHinstance();
+    card->setTemplateId(slot.m_templateId);
+    card->setRoleId(slot.m_objectId > 0 && slot.m_objectId <= INT32_MAX ? static_cast<int>(slot.m_objectId)
+                                                                        : -1);
+    // A team member is never sold from here.
+    card->setSellEnable(!isOnTeam(slot.m_objectId));
+    card->setBuyBtnCallback(engine::CallFuncN::create(this, ENGINE_CALLFUNC_N(CStoreHouse::_onDialogButton)));
+    card->show(nullptr);
 }
 
 void CStoreHouse::askToOpenSlots(int target) {

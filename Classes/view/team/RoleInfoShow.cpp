@@ -45,10 +45,11 @@ CRoleInfoShow::CRoleInfoShow() {
     m_level = GUIKeyValueLabel::create(tableString("lv."), "1");
     m_level->setKeyColor(engine::Color3B(122, 62, 24));
     m_level->setValueColor(engine::Color3B(34, 30, 43));
-    m_level->setPosition(142, kPanelHeight - 88);
+    // A key/value label centres its text half its height below its position: clear of the stars.
+    m_level->setPosition(142, kPanelHeight - 78);
     panel->addChild(m_level, 1);
     m_stars = CStarBar::create();
-    m_stars->setPosition(140, kPanelHeight - 116);
+    m_stars->setPosition(140, kPanelHeight - 120);
     panel->addChild(m_stars, 1);
     m_sheet = CRoleSheet::create(220);
     m_sheet->setPosition((kPanelWidth - CRoleSheet::kWidth) / 2, kPanelHeight - 150 - CRoleSheet::kHeight);

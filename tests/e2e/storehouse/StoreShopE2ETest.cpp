@@ -25,6 +25,7 @@
 #include "uicontroll/TouchableSprite.h"
 #include "uicontroll/UIEditBox.h"
 #include "uicontroll/UIMenuBar.h"
+#include "view/Waiting.h"
 #include "view/characters/IconContainer.h"
 #include "view/main/LoginAward.h"
 #include "view/main/MainScene.h"
@@ -36,6 +37,8 @@
 #include "view/storehouse/LackMoneyDialog.h"
 #include "view/storehouse/StoreHouse.h"
 #include "view/storehouse/StoreItem.h"
+#include "view/team/RoleInfoShow.h"
+#include "view/team/RoleSheet.h"
 #include "view/tujian/TuJian.h"
 
 #ifndef STORE_SCREENSHOT_DIR
@@ -247,6 +250,100 @@ TEST_F(StoreShopE2E, BrowsingTheTabsAndSellingAnItemFollowsTheServer) {
     shot("6-characters");
     ASSERT_FALSE(store->getRoleList().empty());
     EXPECT_TRUE(storeSlot(0)->isTeamMarkerVisible());
+}
+
+namespace {
+std::string valueOf(CColorfulLable* row) { return row->getValueLabel()->getString(); }
+std::string hundredths(int value, int bonus) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f%%", value / 100.0 + bonus / 100.0);
+    return text;
+}
+}  // namespace
+
+TEST_F(StoreShopE2E, ACharactersDetailsShowTheFiguresTheServerKeeps) {
+    // A companion won by a scan, outside the team; the server's own list of the role's characters,
+    // asked for on a second connection, is what the card must show.
+    std::vector<G2CCharacter> roster;
+    int companion = 0;
+    {
+        e2e::ProtoClient c;
+        protoLogin(c);
+        C2GScanCharacter scan;
+        scan.set_code("STORE-CARD-0001");
+        c.send(kMsgC2GScanCharacter, scan);
+        G2CScanCharacter found;
+        ASSERT_TRUE(c.expect(kMsgG2CScanCharacter, &found));
+        ASSERT_EQ(found.result(), 0);
+        companion = found.character_id();
+        c.clearPending();
+        c.send(kMsgC2GGetAllCharacter);
+        G2CGetAllCharacter all;
+        ASSERT_TRUE(c.expect(kMsgG2CGetAllCharacter, &all));
+        roster.assign(all.character().begin(), all.character().end());
+    }
+    ASSERT_EQ(roster.size(), 6u);
+    startGame();
+    open(kStoreHouseView);
+    CStoreHouse* store = CStoreHouse::getHinstance();
+    ASSERT_TRUE(game->tap(store->getMenuBar()->getItemSpriteByTag(CStoreHouse::kTabRoles)));
+    game->step(10);
+    // The team's five first, the scanned companion last.
+    ASSERT_EQ(store->getRoleList().size(), roster.size());
+    ASSERT_EQ(store->getRoleList().back().character_id(), companion);
+
+    CRoleInfoShow* card = CRoleInfoShow::getHinstance();
+    for (const G2CCharacter& expected : roster) {
+        SCOPED_TRACE(expected.character_id());
+        int position = -1;
+        for (std::size_t i = 0; i < store->getRoleList().size(); ++i)
+            if (store->getRoleList()[i].character_id() == expected.character_id())
+                position = static_cast<int>(i);
+        ASSERT_GE(position, 0);
+        ASSERT_TRUE(game->tap(storeSlot(position)->getImage()->getBorderImage()));
+        ASSERT_TRUE(wait([this] { return game->find<CRoleInfoShow>() != nullptr; }));
+        game->step(10);
+        const sRoleInfo* role = CRoleConfig::getHinstance()->getRoleConfigById(expected.template_id());
+        ASSERT_NE(role, nullptr);
+        const bool leader = expected.character_id() == 1;
+        EXPECT_EQ(card->getNameLabel()->getString(), leader ? "Keeper" : role->Character_Name_Name);
+        EXPECT_EQ(card->getLevelLabel()->getValueLabel()->getString(), std::to_string(expected.level()));
+        CRoleSheet* sheet = card->getSheet();
+        EXPECT_EQ(valueOf(sheet->getRow(CRoleSheet::kHp)),
+                  std::to_string(expected.hp() + expected.hp_change()));
+        EXPECT_EQ(valueOf(sheet->getRow(CRoleSheet::kAttack)),
+                  std::to_string(expected.atk() + expected.atk_change()));
+        EXPECT_EQ(valueOf(sheet->getRow(CRoleSheet::kDefence)),
+                  std::to_string(expected.def() + expected.def_change()));
+        EXPECT_EQ(valueOf(sheet->getRow(CRoleSheet::kDodge)),
+                  hundredths(expected.dodge(), expected.dodge_change()));
+        EXPECT_EQ(valueOf(sheet->getRow(CRoleSheet::kCritical)),
+                  hundredths(expected.crit(), expected.crit_change()));
+        EXPECT_EQ(card->getIcon()->getIconFile(), role->Character_Icon1);
+        // Only the companion outside the team can be sold.
+        EXPECT_EQ(card->getSellButton()->isVisible(), expected.character_id() == companion);
+        if (leader) shot("1-leader");
+        if (expected.character_id() == companion) shot("2-companion");
+        ASSERT_TRUE(game->tap(card->getCancelButton()));
+        game->step(5);
+        ASSERT_EQ(game->find<CRoleInfoShow>(), nullptr);
+    }
+
+    // Dismissing the companion from its card: the server takes it, the grid loses it.
+    ASSERT_TRUE(game->tap(storeSlot(5)->getImage()->getBorderImage()));
+    ASSERT_TRUE(wait([this] { return game->find<CRoleInfoShow>() != nullptr; }));
+    game->step(5);
+    ASSERT_TRUE(game->tap(card->getSellButton()));
+    game->step(5);
+    ASSERT_EQ(boxTitles(), std::vector<std::string>{text("querenchushou")});
+    ASSERT_TRUE(game->tap(topBox()->getOkButton()));
+    ASSERT_TRUE(wait([this] { return game->logContains("recv code : 6300203"); }));
+    ASSERT_TRUE(idle());
+    game->step(5);
+    EXPECT_EQ(boxTitles(), std::vector<std::string>{text("chushoujieguo0")});
+    EXPECT_EQ(CPlayerDataManager::getHinstance()->getMyRoleByCharId(companion), nullptr);
+    EXPECT_EQ(store->getRoleList().size(), roster.size() - 1);
+    shot("3-dismissed");
 }
 
 TEST_F(StoreShopE2E, WideningWithTheGoldAndWithoutItLeadsToTheGemShop) {

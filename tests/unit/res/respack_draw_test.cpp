@@ -307,6 +307,41 @@ TEST(RespackDrawing, ButtonStatesDifferVisibly) {
     EXPECT_LE(std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}), 10);
 }
 
+TEST(RespackDrawing, AShadeDarkensItsBottomEdgeAndLeavesWhatLiesBeyondItsReachClear) {
+    // Lists lay it at their lower edge as drawn and flip it for the upper one: the dark side has to be
+    // the bottom, or the veil lies over the rows instead of the frame.
+    Typesetter text;
+    PicSpec p;
+    p.name = "s.png";
+    p.kind = "shade";
+    p.w = 200;
+    p.h = 100;
+    p.opts["reach"] = "0.4";
+    const Image shade = drawPicture(p, text);
+    EXPECT_GT(shade.at(100, 99).a, 150);
+    EXPECT_LT(shade.at(100, 65).a, shade.at(100, 90).a);
+    for (int y : {0, 30, 59}) EXPECT_EQ(shade.at(100, y).a, 0) << y;
+}
+
+TEST(RespackDrawing, TheSelectedTabStandsOutFromTheOthers) {
+    Typesetter text;
+    PicSpec p;
+    p.name = "t.png";
+    p.kind = "tab";
+    p.w = 130;
+    p.h = 50;
+    p.colour = Rgba{0x6a, 0x5a, 0xcd, 255};
+    p.hasColour = true;
+    PicSpec chosen = p;
+    chosen.opts["state"] = "pressed";
+    const Image normal = drawPicture(p, text), selected = drawPicture(chosen, text);
+    auto brightness = [](Rgba c) { return (c.r + c.g + c.b) / 3; };
+    // The chosen one is far brighter in its middle and stands taller: the others leave their top clear.
+    EXPECT_GT(brightness(selected.at(65, 30)) - brightness(normal.at(65, 30)), 60);
+    EXPECT_GT(selected.at(65, 3).a, 200);
+    EXPECT_EQ(normal.at(65, 3).a, 0);
+}
+
 TEST(RespackDrawing, BattleScenesTileSeamlessly) {
     Typesetter text;
     for (const char* name : {"ui/map/scene/1_gonggongbufen.jpg", "ui/map/scene/1_bingyong.jpg",

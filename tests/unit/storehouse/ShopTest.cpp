@@ -2,6 +2,8 @@
 // is not a number, and the payment outcome: the gems only ever come from the server's answer, and the
 // host's callbacks, whatever thread calls them, run on the main thread.
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <thread>
 #include <vector>
@@ -74,6 +76,77 @@ TEST_F(ShopTest, OffersComeTwoToARowWithTheirOwnedCounts) {
     EXPECT_EQ(std::string(CShopItemCellBase::moneyIconOf(1)), "xiaojinbi.png");
     EXPECT_EQ(std::string(CShopItemCellBase::moneyIconOf(0)), "xiaobaoshi.png");
     EXPECT_EQ(std::string(CShopItemCellBase::moneyIconOf(2)), "renminbi.png");
+}
+
+namespace {
+engine::Rect worldRect(const engine::Node* node) {
+    const engine::Size& s = node->getContentSize();
+    const engine::Vec2 a = node->convertToWorldSpace(engine::Vec2(0, 0));
+    const engine::Vec2 b = node->convertToWorldSpace(engine::Vec2(s.width, s.height));
+    return engine::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+}
+// The drawn texts of a label: its own, or the key's and the value's.
+std::vector<engine::Rect> textRects(const engine::Node* label) {
+    std::vector<engine::Rect> rects;
+    if (const auto* text = dynamic_cast<const GUILabelFont*>(label)) {
+        if (!text->getString().empty()) rects.push_back(worldRect(text->getLabelNode()));
+    } else if (const auto* pair = dynamic_cast<const GUIKeyValueLabel*>(label)) {
+        for (const GUILabelFont* part : {pair->getKeyLabel(), pair->getValueLabel()})
+            if (!part->getString().empty()) rects.push_back(worldRect(part->getLabelNode()));
+    }
+    return rects;
+}
+bool inside(const engine::Rect& inner, const engine::Rect& outer) {
+    return inner.getMinX() >= outer.getMinX() - 0.5f && inner.getMaxX() <= outer.getMaxX() + 0.5f &&
+           inner.getMinY() >= outer.getMinY() - 0.5f && inner.getMaxY() <= outer.getMaxY() + 0.5f;
+}
+bool overlaps(const engine::Rect& a, const engine::Rect& b) {
+    return a.getMinX() < b.getMaxX() && b.getMinX() < a.getMaxX() && a.getMinY() < b.getMaxY() &&
+           b.getMinY() < a.getMaxY();
+}
+}  // namespace
+
+TEST_F(ShopTest, EveryOffersTextsStayInsideItsCellAndClearOfItsBuyButton) {
+    ASSERT_NO_FATAL_FAILURE(openShop());
+    for (int page : {CShopView::kPageItems, CShopView::kPageEquips, CShopView::kPageGems}) {
+        if (page == CShopView::kPageGems) {
+            shop->showGemPage();
+        } else {
+            ASSERT_TRUE(client().tap(shop->getMenuBar()->getItemSpriteByTag(page)));
+        }
+        client().step(1);
+        CShopListBase* list = shop->getList(page);
+        GUITableView* table = list->getTable();
+        const int offers = static_cast<int>(list->getOffers().size());
+        ASSERT_GT(offers, 0);
+        for (int i = 0; i < offers; ++i) {
+            // The offer's row at the top of the view, so that it is drawn.
+            const float rows = static_cast<float>(table->getNumOfCells());
+            const float y = -(rows - static_cast<float>(i / 2)) * table->getCellSize().height +
+                            table->getViewSize().height;
+            table->setViewOffset(engine::Vec2(0, std::min(0.f, y)), false);
+            client().step(1);
+            CShopItemCellBase* cell = list->findOffer(i);
+            ASSERT_NE(cell, nullptr) << page << " " << i;
+            SCOPED_TRACE(testing::Message() << "page " << page << ", " << cell->getNameLabel()->getString());
+            const engine::Rect box = worldRect(cell);
+            const engine::Rect button = worldRect(cell->getBuyButton());
+            ASSERT_TRUE(inside(button, box));
+            std::vector<const engine::Node*> lower = {cell->getInfoLabel(), cell->getPriceLabel()};
+            if (auto* equip = dynamic_cast<CShopEquipNode*>(cell)) lower.push_back(equip->getQualityLabel());
+            std::vector<const engine::Node*> all = lower;
+            all.push_back(cell->getNameLabel());
+            if (cell->getCountLabel()->isVisible()) all.push_back(cell->getCountLabel());
+            for (const engine::Node* label : all)
+                for (const engine::Rect& r : textRects(label)) EXPECT_TRUE(inside(r, box));
+            for (const engine::Node* label : lower)
+                for (const engine::Rect& r : textRects(label)) EXPECT_FALSE(overlaps(r, button));
+            if (cell->getCountLabel()->isVisible())
+                for (const engine::Rect& name : textRects(cell->getNameLabel()))
+                    for (const engine::Rect& count : textRects(cell->getCountLabel()))
+                        EXPECT_FALSE(overlaps(name, count));
+        }
+    }
 }
 
 TEST_F(ShopTest, TheRequestFollowsTheOffersKindNotThePageInFront) {

@@ -12,6 +12,8 @@
 #include "view/storehouse/LackMoneyDialog.h"
 #include "view/storehouse/StoreHouse.h"
 #include "view/storehouse/StoreItem.h"
+#include "view/team/RoleInfoShow.h"
+#include "view/team/RoleSheet.h"
 #include "view/tujian/TuJian.h"
 
 using hubtest::HubTest;
@@ -251,6 +253,65 @@ TEST_F(StoreHouseTest, WideningAsksWithThePriceAndNeedsMoreGoldThanItCosts) {
     EXPECT_EQ(data->getItemBoxSize(), 53);
     EXPECT_EQ(boxTitles(), std::vector<std::string>{text("kaiqijieguo0")});
     EXPECT_EQ(store->findSlot(52)->getImage()->getIconFile(), "xiaokuang.png");
+}
+
+TEST_F(StoreHouseTest, ACharactersSlotOpensItsCardWhichSellsOnlyOutsideTheTeam) {
+    G2CCharacter orla = character(6, 7, 12);
+    orla.set_star(2);
+    orla.set_hp(500);
+    orla.set_hp_change(40);
+    orla.set_atk(90);
+    orla.set_crit(250);
+    orla.set_crit_change(50);
+    PlayerDataTestAccess::characters(data) = {character(1, 0, 3), character(2, 6, 3), character(3, 6, 3),
+                                              character(4, 6, 3), character(5, 6, 3), orla};
+    ASSERT_NO_FATAL_FAILURE(openStore(CStoreHouse::kTabRoles));
+    // The five team members come first; Orla, outside the team, is the sixth.
+    ASSERT_EQ(store->findSlot(5)->m_objectId, 6);
+    touch(5);
+    CRoleInfoShow* card = CRoleInfoShow::getHinstance();
+    ASSERT_NE(testsupport::findFirst<CRoleInfoShow>(nullptr, true), nullptr);
+    EXPECT_EQ(testsupport::findFirst<CItemDetailDialog>(nullptr, true), nullptr);
+    EXPECT_EQ(card->getRoleId(), 6);
+    EXPECT_EQ(card->getTemplateId(), 7);
+    EXPECT_EQ(card->getNameLabel()->getString(), "Orla");
+    EXPECT_EQ(card->getLevelLabel()->getValueLabel()->getString(), "12");
+    EXPECT_EQ(card->getIcon()->getIconFile(),
+              CRoleConfig::getHinstance()->getRoleConfigById(7)->Character_Icon1);
+    EXPECT_EQ(card->getSheet()->getRow(CRoleSheet::kHp)->getValueLabel()->getString(), "540");
+    EXPECT_EQ(card->getSheet()->getRow(CRoleSheet::kAttack)->getValueLabel()->getString(), "90");
+    EXPECT_EQ(card->getSheet()->getRow(CRoleSheet::kCritical)->getValueLabel()->getString(), "3.00%");
+    EXPECT_TRUE(card->getSellButton()->isVisible());
+
+    // Selling asks first; the confirmation dismisses exactly this character.
+    ASSERT_TRUE(client().tap(card->getSellButton()));
+    client().step(1);
+    EXPECT_EQ(testsupport::findFirst<CRoleInfoShow>(nullptr, true), nullptr);
+    ASSERT_EQ(boxTitles(), std::vector<std::string>{text("querenchushou")});
+    EXPECT_TRUE(server().sent().empty());
+    ASSERT_TRUE(client().tap(topBox()->getOkButton()));
+    client().step(1);
+    ASSERT_TRUE(server().hasSent(kMsgC2GDismissCharacter));
+    const C2GDismissCharacter dismiss = server().lastSent<C2GDismissCharacter>(kMsgC2GDismissCharacter);
+    ASSERT_EQ(dismiss.character_id_size(), 1);
+    EXPECT_EQ(dismiss.character_id(0), 6);
+    G2CDismissCharacter answer;
+    answer.set_result(2);
+    deliver(kMsgG2CDismissCharacter, answer);
+    ASSERT_EQ(boxTitles(), std::vector<std::string>{text("chushoujieguo2")});
+    ASSERT_TRUE(client().tap(topBox()->getOkButton()));
+    client().step(1);
+
+    // A team member's card has no sell button; an empty slot opens nothing.
+    touch(1);
+    ASSERT_NE(testsupport::findFirst<CRoleInfoShow>(nullptr, true), nullptr);
+    EXPECT_EQ(card->getRoleId(), 2);
+    EXPECT_FALSE(card->getSellButton()->isVisible());
+    ASSERT_TRUE(client().tap(card->getCancelButton()));
+    client().step(1);
+    EXPECT_EQ(testsupport::findFirst<CRoleInfoShow>(nullptr, true), nullptr);
+    touch(7);
+    EXPECT_EQ(testsupport::findFirst<CRoleInfoShow>(nullptr, true), nullptr);
 }
 
 // ---- the album

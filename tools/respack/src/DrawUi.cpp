@@ -2,6 +2,7 @@
 // arrows, markers, badges, stars, ticks, dots, spinners, tiles, shadows, character atlases.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "DrawKinds.h"
 #include "Theme.h"
@@ -242,10 +243,36 @@ void tab(Canvas& c, const PicSpec& p, Typesetter& text) {
     std::string state = stateOf(p);
     const Rgba base = colourOr(p, kSky);
     const bool selected = state == "pressed";
-    const Rgba body = selected ? lighter(base, 0.12) : mix(darker(base, 0.35), kSteel, 0.25);
-    buttonBody(cr, 0.5, selected ? 0.5 : 3.5, w - 1, h - (selected ? 1 : 4), kTabRadius, body,
-               selected ? "on" : state, true);
-    buttonLabel(c, text, p, w / 2, h / 2 + (selected ? 0 : 2), w - 2 * kTabRadius, h * 0.5);
+    // The chosen tab stands full height, bright, gold-rimmed and lit from above; the others sit lower,
+    // dim and flat, so the one in force reads at a glance whatever caption lies on it.
+    if (selected) {
+        const Rgba body = lighter(base, 0.22);
+        buttonBody(cr, 0.5, 0.5, w - 1, h - 1, kTabRadius, body, "on", true);
+        cairo_save(cr);
+        roundTopRect(cr, 3, 3, w - 6, h - 3, kTabRadius - 2);
+        cairo_clip(cr);
+        cairo_rectangle(cr, 0, 0, w, h * 0.55);
+        linearV(cr, 0, h * 0.55, withAlpha(lighter(kGold, 0.3), 0.55), withAlpha(kGold, 0));
+        cairo_fill(cr);
+        cairo_restore(cr);
+        roundTopRect(cr, 1.75, 1.75, w - 3.5, h - 1.75, kTabRadius - 1);
+        setSource(cr, kGold);
+        cairo_set_line_width(cr, 3.5);
+        cairo_stroke(cr);
+    } else {
+        const double top = h * 0.16;
+        const Rgba body = mix(darker(base, 0.55), kSteel, 0.2);
+        buttonBody(cr, 2.5, top, w - 5, h - top, kTabRadius, body, state == "disabled" ? state : "pressed",
+                   true);
+        cairo_save(cr);
+        roundTopRect(cr, 2.5, top, w - 5, h - top, kTabRadius);
+        cairo_clip(cr);
+        cairo_rectangle(cr, 0, 0, w, h);
+        setSource(cr, withAlpha(kInk, 0.25));
+        cairo_fill(cr);
+        cairo_restore(cr);
+    }
+    buttonLabel(c, text, p, w / 2, h / 2 + (selected ? 0 : h * 0.08), w - 2 * kTabRadius, h * 0.5);
 }
 
 // ---- check box: a bevelled box, the tick when on.
@@ -578,12 +605,16 @@ void shadow(Canvas& c, const PicSpec& p, Typesetter&) {
     cairo_restore(cr);
 }
 
+// Dark along the bottom edge, fading upwards over reach= of the height (1 by default) and clear above:
+// laid at a list's lower edge as it is, flipped at its upper edge.
 void shade(Canvas& c, const PicSpec& p, Typesetter&) {
     cairo_t* cr = c.cr();
     const double w = c.width(), h = c.height();
     const Rgba col = colourOr(p, Rgba{0, 0, 0, 190});
-    cairo_rectangle(cr, 0, 0, w, h);
-    linearV(cr, 0, h, col, withAlpha(col, 0));
+    const double reach = std::clamp(std::atof(p.opt("reach", "1").c_str()), 0.05, 1.0);
+    const double top = h * (1 - reach);
+    cairo_rectangle(cr, 0, top, w, h - top);
+    linearV(cr, top, h, withAlpha(col, 0), col);
     cairo_fill(cr);
 }
 
