@@ -19,12 +19,12 @@ FontLibrary& FontLibrary::getInstance() {
 FontLibrary::~FontLibrary() { shutdown(); }
 
 bool FontLibrary::ensureInit() {
-    if (!ttfReady_) {
+    if (!m_ttfReady) {
         if (TTF_Init() != 0) {
             log("text: font library unavailable: %s", TTF_GetError());
             return false;
         }
-        ttfReady_ = true;
+        m_ttfReady = true;
     }
     return true;
 }
@@ -66,24 +66,24 @@ FontFace FontLibrary::lookup(const char* family, const char* lang) {
 }
 
 FontFace FontLibrary::defaultFace() {
-    if (!looked_) {
-        looked_ = true;
-        default_ = lookup("DejaVu Sans", nullptr);
-        fallback_ = lookup("Noto Sans CJK SC", "zh-cn");
-        if (!default_.valid()) default_ = fallback_;
-        if (!default_.valid()) log("text: no usable font found (DejaVu Sans, Noto Sans CJK)");
+    if (!m_looked) {
+        m_looked = true;
+        m_default = lookup("DejaVu Sans", nullptr);
+        m_fallback = lookup("Noto Sans CJK SC", "zh-cn");
+        if (!m_default.valid()) m_default = m_fallback;
+        if (!m_default.valid()) log("text: no usable font found (DejaVu Sans, Noto Sans CJK)");
     }
-    return default_;
+    return m_default;
 }
 
 FontFace FontLibrary::fallbackFace() {
     defaultFace();
-    return fallback_;
+    return m_fallback;
 }
 
 FontFace FontLibrary::faceFor(const std::string& fontName) {
-    auto it = byName_.find(fontName);
-    if (it != byName_.end()) return it->second;
+    auto it = m_byName.find(fontName);
+    if (it != m_byName.end()) return it->second;
     FontFace face;
     std::string lower = fontName;
     std::transform(lower.begin(), lower.end(), lower.begin(),
@@ -100,15 +100,15 @@ FontFace FontLibrary::faceFor(const std::string& fontName) {
         }
     }
     if (!face.valid()) face = defaultFace();
-    byName_[fontName] = face;
+    m_byName[fontName] = face;
     return face;
 }
 
 TTF_Font* FontLibrary::open(const FontFace& face, int pixelSize) {
     if (!face.valid() || !ensureInit()) return nullptr;
     const std::string key = face.path + "#" + std::to_string(face.index);
-    auto it = open_.find(key);
-    if (it != open_.end()) {
+    auto it = m_open.find(key);
+    if (it != m_open.end()) {
         Opened& o = it->second;
         if (o.font && o.size != pixelSize) {
             if (TTF_SetFontSize(o.font, pixelSize) != 0) {
@@ -122,11 +122,11 @@ TTF_Font* FontLibrary::open(const FontFace& face, int pixelSize) {
     TTF_Font* f = nullptr;
     if (face.resource) {
         // Resources are stored masked: their bytes come through the file loader.
-        auto it2 = bytes_.find(face.path);
-        if (it2 == bytes_.end()) {
+        auto it2 = m_bytes.find(face.path);
+        if (it2 == m_bytes.end()) {
             std::vector<unsigned char> data;
             FileUtils::getInstance()->getFileData(face.path, data);
-            it2 = bytes_.emplace(face.path, std::move(data)).first;
+            it2 = m_bytes.emplace(face.path, std::move(data)).first;
         }
         if (!it2->second.empty()) {
             SDL_RWops* rw = SDL_RWFromConstMem(it2->second.data(), static_cast<int>(it2->second.size()));
@@ -142,19 +142,19 @@ TTF_Font* FontLibrary::open(const FontFace& face, int pixelSize) {
         TTF_SetFontKerning(f, 0);
         TTF_SetFontHinting(f, TTF_HINTING_NORMAL);
     }
-    open_[key] = Opened{f, pixelSize};
+    m_open[key] = Opened{f, pixelSize};
     return f;
 }
 
 void FontLibrary::shutdown() {
-    for (auto& kv : open_)
+    for (auto& kv : m_open)
         if (kv.second.font) TTF_CloseFont(kv.second.font);
-    open_.clear();
-    bytes_.clear();
-    byName_.clear();
-    if (ttfReady_) {
+    m_open.clear();
+    m_bytes.clear();
+    m_byName.clear();
+    if (m_ttfReady) {
         TTF_Quit();
-        ttfReady_ = false;
+        m_ttfReady = false;
     }
 }
 

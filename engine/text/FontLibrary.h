@@ -43,16 +43,16 @@ private:
     bool ensureInit();
     static FontFace lookup(const char* family, const char* lang);
 
-    bool ttfReady_ = false;
-    bool looked_ = false;
-    FontFace default_, fallback_;
-    std::map<std::string, FontFace> byName_;
+    bool m_ttfReady = false;
+    bool m_looked = false;
+    FontFace m_default, m_fallback;
+    std::map<std::string, FontFace> m_byName;
     struct Opened {
         TTF_Font* font = nullptr;
         int size = 0;
     };
-    std::map<std::string, Opened> open_;                       // key: path#index
-    std::map<std::string, std::vector<unsigned char>> bytes_;  // resource fonts, alive while open
+    std::map<std::string, Opened> m_open;                       // key: path#index
+    std::map<std::string, std::vector<unsigned char>> m_bytes;  // resource fonts, alive while open
 };
 
 }  // namespace engine
