@@ -187,8 +187,9 @@ void CRoleCreate::addNameField() {
             if (CRoleCreate::m_this != nullptr && CRoleCreate::m_this->m_nameFull != nullptr)
                 CRoleCreate::m_this->m_nameFull->setVisible(true);
         }));
+    // Deleting makes room again.
     m_nameField->regCallBack(
-        kEditTextChanged, engine::CallFuncN::create([](engine::Node*) {
+        kEditAfterDelete, engine::CallFuncN::create([](engine::Node*) {
             if (CRoleCreate::m_this != nullptr && CRoleCreate::m_this->m_nameFull != nullptr)
                 CRoleCreate::m_this->m_nameFull->setVisible(false);
         }));
