@@ -258,7 +258,10 @@ bool UIEditBox::onTextFieldInsertText(TextFieldTTF* sender, const char* text, st
     const std::size_t have = m_realText.size();
     if (m_maxLength != -1) {
         const std::size_t max = m_maxLength < 0 ? 0 : static_cast<std::size_t>(m_maxLength);
-        if (have >= max || have + length > max) return true;
+        if (have >= max || have + length > max) {
+            fire(kEditLengthRefused);
+            return true;
+        }
     }
     if (!m_enabled) return true;
     if (!allowedByLimit(static_cast<unsigned char>(text[0]))) return true;

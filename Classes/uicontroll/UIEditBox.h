@@ -21,6 +21,7 @@ enum CallBackType {
     kEditFocusLost = 4,
     kEditKeyboardShown = 5,
     kEditKeyboardHidden = 6,
+    kEditLengthRefused = 7,  // a typed piece did not fit the maximum length and was dropped
 };
 
 // Where the title sits: left of, above, right of or below the field.

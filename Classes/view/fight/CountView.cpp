@@ -7,6 +7,7 @@
 #include "GameLog.h"
 #include "protocol/MsgCodes.h"
 #include "Net/MsgHandlerManager.h"
+#include "TextFormat.h"
 #include "Tools.h"
 #include "data/PlayerDataManager.h"
 #include "data/PublicDataManager.h"
@@ -48,9 +49,10 @@ constexpr float kBoxOpeningOverIcon = 1.1f;
 // The inner right edge of the reward panel: the rows stay inside it.
 constexpr float kPanelRight = 900;
 // A character row's life, attack and defence columns: room for five-digit values and their rises.
-constexpr float kStatX = 250;
-constexpr float kStatStep = 165;
+constexpr float kStatX = 220;
+constexpr float kStatStep = 190;
 constexpr float kRiseAfterStat = 80;
+constexpr float kRiseGap = 4;  // between a stat's text and its rise indicator
 
 engine::Size winSize() { return engine::Director::getInstance()->getWinSize(); }
 
@@ -488,7 +490,8 @@ void CExpNodeItem::updateByRoleInfo(const CharSummary& summary) {
     setLevel(summary.level());
     setAtk(summary.atk());
     setDef(summary.def());
-    setExp(summary.exp());
+    // "To next level" reads as what it says from the first frame: the points still missing.
+    setExp(missingExp(summary.level(), summary.exp()));
     setHp(summary.hp());
     m_summary = summary;
     m_hasSummary = true;
@@ -503,24 +506,57 @@ void CExpNodeItem::setIcon(const std::string& picture) { m_icon->setIcon(picture
 void CExpNodeItem::setLevel(int level) {
     if (m_levelLabel != nullptr) m_levelLabel->setString(std::to_string(level));
 }
-void CExpNodeItem::setHp(int hp) { m_hp->updateData(std::to_string(hp)); }
-void CExpNodeItem::setAtk(int atk) { m_atk->updateData(std::to_string(atk)); }
-void CExpNodeItem::setDef(int def) { m_def->updateData(std::to_string(def)); }
-void CExpNodeItem::setExp(int exp) {
-    m_expText = std::to_string(exp);
-    m_exp->updateData(m_expText);
-}
 namespace {
+// A stat reads as its name and its value ("Life: 1100") with its rise indicator just after it, all
+// within the stat's column: a text too long for what the indicator leaves is shrunk to fit.
+void placeStat(GUILabelFont* label, CImageItemNode* rise) {
+    float riseLeft = 0, riseWidth = 0;
+    if (rise->isVisible()) {
+        const engine::Sprite* icon = rise->getIcon();
+        const GUILabelFont* value = rise->getValueLabel();
+        riseLeft = icon->getPositionX() - icon->getContentSize().width;
+        riseWidth = value->getPositionX() + value->getContentSize().width / 2 - riseLeft;
+    }
+    label->setScale(1.f);
+    const float width = label->getContentSize().width;
+    const float room = kStatStep - riseWidth - 2 * kRiseGap;
+    if (width > room && width > 0) label->setScale(room / width);
+    rise->setPositionX(label->getPositionX() + width * label->getScaleX() + kRiseGap - riseLeft);
+}
+void showStat(GUILabelFont* label, CImageItemNode* rise, const char* key, int value) {
+    label->updateData(tableString(key) + std::to_string(value));
+    placeStat(label, rise);
+}
 void showRise(CImageItemNode* rise, int change) {
     rise->setString(std::to_string(change));
     rise->setVisible(change != 0);
 }
 }  // namespace
-void CExpNodeItem::setHpChange(int change) { showRise(m_hpRise, change); }
-void CExpNodeItem::setAtkChange(int change) { showRise(m_atkRise, change); }
-void CExpNodeItem::setDefChange(int change) { showRise(m_defRise, change); }
+void CExpNodeItem::setHp(int hp) { showStat(m_hp, m_hpRise, "shengming", hp); }
+void CExpNodeItem::setAtk(int atk) { showStat(m_atk, m_atkRise, "gongji", atk); }
+void CExpNodeItem::setDef(int def) { showStat(m_def, m_defRise, "fangyu", def); }
+void CExpNodeItem::setExp(int exp) {
+    m_expText = std::to_string(exp);
+    m_exp->updateData(m_expText);
+}
+void CExpNodeItem::setHpChange(int change) {
+    showRise(m_hpRise, change);
+    placeStat(m_hp, m_hpRise);
+}
+void CExpNodeItem::setAtkChange(int change) {
+    showRise(m_atkRise, change);
+    placeStat(m_atk, m_atkRise);
+}
+void CExpNodeItem::setDefChange(int change) {
+    showRise(m_defRise, change);
+    placeStat(m_def, m_defRise);
+}
 
 float CExpNodeItem::getBarPercentage() const { return m_bar->getPercentage(); }
+
+int CExpNodeItem::missingExp(int level, int exp) {
+    return level >= kMaxLevel ? 0 : std::max(0, need(level) - exp);
+}
 
 int CExpNodeItem::need(int level) {
     const sExpInfo* row = CExpConfig::getHinstance()->getExpByLevel(level);
@@ -576,6 +612,7 @@ void CExpNodeItem::onFilled(engine::Node*) {
     ++m_level;
     ++m_levelUps;
     setLevel(m_level);
+    setExp(missingExp(m_level, 0));
     const int end = std::min(m_summary.level_end(), kMaxLevel);
     if (m_level >= end || need(m_level) <= 0) {
         if (need(m_level) <= 0) {
@@ -599,8 +636,7 @@ void CExpNodeItem::finish() {
     setAtkChange(s.atk_end() - s.atk());
     setDefChange(s.def_end() - s.def());
     setHpChange(s.hp_end() - s.hp());
-    const int missing = s.level_end() >= kMaxLevel ? 0 : std::max(0, need(s.level_end()) - s.exp_end());
-    setExp(missing);
+    setExp(missingExp(s.level_end(), s.exp_end()));
 }
 
 // ---------------------------------------------------------------- CExpCountView

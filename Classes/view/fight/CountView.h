@@ -123,6 +123,11 @@ public:
 
     // The experience needed at `level` (ExpNext); 0 when unknown.
     static int need(int level);
+    // What "to next level" shows: the points missing at `level` holding `exp`, 0 at the highest.
+    static int missingExp(int level, int exp);
+    GUILabelFont* getHpLabel() const { return m_hp; }
+    GUILabelFont* getAtkLabel() const { return m_atk; }
+    GUILabelFont* getDefLabel() const { return m_def; }
     int getShownLevel() const { return m_level; }
     int getLevelUps() const { return m_levelUps; }
     bool isFinished() const { return m_finished; }

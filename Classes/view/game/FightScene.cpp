@@ -335,7 +335,6 @@ void CFightScene::_setTeamState(bool mySide, RoleState state) {
     for (IGameObject* f : mySide ? getMyTeam() : getEnemyTeam()) {
         if (f == nullptr) continue;
         if (!mySide) f->restoreImage();
-        if (f->isDeath() && state != kRoleDying) continue;  // the dead keep their pose
         switch (state) {
             case kRoleWaiting:
                 f->doWaiting();

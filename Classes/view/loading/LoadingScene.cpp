@@ -9,6 +9,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Layer.h"
 #include "res/ResConfig.h"
+#include "engine/text/LabelTTF.h"
 #include "uicontroll/GUILabelFont.h"
 #include "uicontroll/GUIProgressBar.h"
 #include "view/loading/ResLoading.h"
@@ -40,6 +41,12 @@ CLoadingScene::CLoadingScene() {
     m_progressBar->setPosition(win.width / 2, win.height / 2 - 100);
     m_progressBar->enableLabel(true);
     m_progressBar->updateLabel("0%", 1);
+    // The percentage reads at a glance on the bar, filled or not: large, white, outlined in black.
+    if (GUILabelFont* label = m_progressBar->getLabel()) {
+        label->setFontSize(kPercentSize);
+        label->setColor(engine::Color3B(255, 255, 255));
+        if (engine::LabelTTF* text = label->getTextLabel()) text->enableStroke(engine::Color3B(0, 0, 0), 2);
+    }
     addChild(m_progressBar);
     CTools::setFontInfo(30, engine::Color3B(255, 255, 255), "");
 

@@ -17,6 +17,7 @@ public:
     // Text of the small maker's mark at the bottom right.
     static constexpr const char* kMakerMark = "varnok";
     static constexpr float kLabelSize = 12;
+    static constexpr float kPercentSize = 24;  // the percentage on the bar
 
     CLoadingScene();
     // Destroys the loading queue with it (the queue's callback points here).

@@ -36,6 +36,13 @@ void CLoginScene::refreshVersion() {
     m_versionLabel->setPosition(m_versionLabel->getContentSize().width, 40);
 }
 
+void CLoginScene::switchToView(engine::Node* view) {
+    CSceneBase::switchToView(view);
+    const bool login = getCurrentView() == CLoginView::m_this;
+    m_versionLabel->setVisible(login);
+    m_makerLabel->setVisible(login);
+}
+
 void CLoginScene::onEnterTransitionDidFinish() {
     CSceneBase::onEnterTransitionDidFinish();
     // Both are off the stage now: the singleton's reference is the last one, so each goes through its

@@ -15,6 +15,9 @@ public:
     ~CLoginScene() override;
 
     void onEnterTransitionDidFinish() override;
+    // The version and the maker's mark belong to the login view: role creation and the story that
+    // follows it show without them.
+    void switchToView(engine::Node* view) override;
 
     GUILabelFont* getVersionLabel() const { return m_versionLabel; }
     GUILabelFont* getMakerLabel() const { return m_makerLabel; }

@@ -9,6 +9,7 @@
 #include "engine/text/LabelTTF.h"
 #include "res/ResConfig.h"
 #include "uicontroll/GUIButton.h"
+#include "uicontroll/GUILabelFont.h"
 #include "uicontroll/GUIProgressBar.h"
 #include "uicontroll/MainCardSel.h"
 #include "uicontroll/TouchableSprite.h"
@@ -147,7 +148,7 @@ void CRoleCreate::addCards() {
 
 void CRoleCreate::addNameField() {
     const engine::Size win = engine::Director::getInstance()->getWinSize();
-    m_nameField = UIEditBox::create("", 35, 300, 35, 1);
+    m_nameField = UIEditBox::create("", 35, kNameFieldWidth, 35, 1);
     m_nameField->setEditBg("textBackground.png");
     m_nameField->setPosition(win.width / 2 - 100, 120);
     m_nameField->setCursorColor(engine::Color3B(255, 255, 255));
@@ -163,7 +164,35 @@ void CRoleCreate::addNameField() {
     }
     // Left of the field, 2 further left than the field's own title place.
     m_nameField->setXSpace(-2);
+    // The typed text is taller than the 35-point field: its background frames the whole line.
+    if (engine::Scale9Sprite* bg = m_nameField->getEditBg()) {
+        m_nameField->setString("Ag");
+        const float line = m_nameField->getContentSize().height;
+        m_nameField->setString("");
+        bg->setPreferredSize(engine::Size(kNameFieldWidth + 14, line + 10));
+        bg->setPosition(kNameFieldWidth / 2 - 2, line / 2);
+    }
     addChild(m_nameField, 2);
+
+    m_nameFull = GUILabelFont::create(text("nichengzuichang"), "", 18);
+    m_nameFull->setColor(engine::Color3B(255, 220, 120));
+    m_nameFull->setDimensions(250, 0);
+    m_nameFull->setHorizontalAlignment(engine::TextHAlignment::LEFT);
+    m_nameFull->setAnchorPoint(engine::Vec2(0, 0.5f));
+    m_nameFull->setPosition(m_nameField->getPositionX() + kNameFieldWidth + 20, 140);
+    m_nameFull->setVisible(false);
+    addChild(m_nameFull, 2);
+    m_nameField->regCallBack(
+        kEditLengthRefused, engine::CallFuncN::create([](engine::Node*) {
+            if (CRoleCreate::m_this != nullptr && CRoleCreate::m_this->m_nameFull != nullptr)
+                CRoleCreate::m_this->m_nameFull->setVisible(true);
+        }));
+    // Deleting makes room again.
+    m_nameField->regCallBack(
+        kEditAfterDelete, engine::CallFuncN::create([](engine::Node*) {
+            if (CRoleCreate::m_this != nullptr && CRoleCreate::m_this->m_nameFull != nullptr)
+                CRoleCreate::m_this->m_nameFull->setVisible(false);
+        }));
 }
 
 void CRoleCreate::onCardSelMoveEnd(engine::Node* middleCard) {
@@ -225,6 +254,7 @@ void CRoleCreate::playStory() {
     if (!m_built || m_story != nullptr) return;
     removeAllChildren();
     m_nameField = nullptr;
+    m_nameFull = nullptr;
     m_createButton = nullptr;
     m_carousel = nullptr;
     m_intro = nullptr;

@@ -16,16 +16,19 @@
 class CRoleIntroNode;
 class CStoryPlayer;
 class GUIButton;
+class GUILabelFont;
 class LevelPointShow;
 class MainCardSel;
 class TouchableSprite;
 class UIEditBox;
+class GUILabelFont;
 
 class CRoleCreate : public engine::Layer, public CSingleton<CRoleCreate> {
 public:
     static constexpr int kTouchPriority = touchprio::kRoleCreate;
     static constexpr int kHeroCount = 6;
     static constexpr int kNameMaxBytes = 12;
+    static constexpr float kNameFieldWidth = 300;
     static constexpr std::size_t kNameMinBytes = 4;
     static constexpr std::size_t kNameLimitBytes = 32;
 
@@ -51,6 +54,8 @@ public:
     LevelPointShow* getPageDots() const { return m_pageDots; }
     const std::vector<TouchableSprite*>& getCards() const { return m_cards; }
     CStoryPlayer* getStoryPlayer() const { return m_story; }
+    // Says what the longest name is; shown when the field refuses a piece for its length.
+    GUILabelFont* getNameFullHint() const { return m_nameFull; }
 
 private:
     void build();
@@ -60,6 +65,7 @@ private:
     void playStory();
 
     UIEditBox* m_nameField = nullptr;       // child
+    GUILabelFont* m_nameFull = nullptr;     // child
     GUIButton* m_createButton = nullptr;    // child
     MainCardSel* m_carousel = nullptr;      // child
     CRoleIntroNode* m_intro = nullptr;      // child of the carousel

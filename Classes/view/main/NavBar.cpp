@@ -1,6 +1,7 @@
 #include "view/main/NavBar.h"
 
 #include "Tools.h"
+#include "engine/actions/IntervalActions.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
 #include "res/ResConfig.h"
@@ -30,7 +31,26 @@ CNavBar::CNavBar() {
     m_list->setNumOfCells(kItemCount, true);
     // The first entries at the top.
     m_list->setViewOffset(engine::Vec2(0, m_list->getTableView()->minContainerOffset().y), false);
+    // A sign at the bottom edge that more entries lie below, while they do.
+    m_moreBelow = CTools::createSprite(kMoreBelowPicture);
+    m_moreBelow->setPosition(0, -win.height / 2 + m_moreBelow->getContentSize().height / 2 + 2);
+    addChild(m_moreBelow, 5);
+    m_moreBelow->runAction(engine::RepeatForever::create(
+        engine::Sequence::create(engine::MoveBy::create(0.5f, engine::Vec2(0, -4)),
+                                 engine::MoveBy::create(0.5f, engine::Vec2(0, 4)))));
+    updateMoreBelow();
+    scheduleUpdate();
 }
+
+bool CNavBar::hasMoreBelow() const {
+    return m_list->getViewOffset().y < m_list->getTableView()->maxContainerOffset().y - 1;
+}
+
+void CNavBar::updateMoreBelow() {
+    if (m_moreBelow != nullptr) m_moreBelow->setVisible(hasMoreBelow());
+}
+
+void CNavBar::update(float) { updateMoreBelow(); }
 
 CNavBar::~CNavBar() { uictl::replaceCallback(m_itemTouched, nullptr); }
 

@@ -9,6 +9,9 @@
 #include "engine/scene/Node.h"
 #include "uicontroll/TouchPriority.h"
 
+namespace engine {
+class Sprite;
+}
 class GUITableView;
 
 class CNavBar : public engine::Node, public CSingleton<CNavBar> {
@@ -19,6 +22,7 @@ public:
     static constexpr int kPictureTag = 2;
     static constexpr int kSparkleTag = 3;
     static constexpr int kSparkleEffectId = 10002;
+    static constexpr const char* kMoreBelowPicture = "daohanggengduo.png";
 
     CNavBar();
     ~CNavBar() override;
@@ -38,15 +42,22 @@ public:
     // Whether entry i shows the sparkle and the blue frame.
     static bool isHighlightedEntry(int index) { return index >= 1 && index <= 3; }
 
+    // Whether entries lie below the bar's bottom edge (the sign there shows it).
+    bool hasMoreBelow() const;
+    engine::Sprite* getMoreBelowSign() const { return m_moreBelow; }
+    void update(float dt) override;
+
     void _onCellUpdate(engine::Node* list);
     void _onCellTouched(engine::Node* list);
 
 private:
     void select(int index);
+    void updateMoreBelow();
 
     int m_curSelect = -1;
     int m_prevSelect = -1;
     bool m_dragEnabled = true;
     engine::CallFuncN* m_itemTouched = nullptr;
-    GUITableView* m_list = nullptr;  // child
+    GUITableView* m_list = nullptr;         // child
+    engine::Sprite* m_moreBelow = nullptr;  // child
 };

@@ -29,7 +29,8 @@ public:
     static constexpr float kCurrencyWidth = 95;
     // Action points and their buff are shown up to five digits each.
     static constexpr int kMaxActionShown = 99999;
-    static constexpr float kActionTextWidth = 120;
+    // From its place to the inner edge of the plate's frame.
+    static constexpr float kActionTextWidth = 38;
 
     TouchableSprite* getPortrait() const { return m_portrait; }
     GUIKeyValueLabel* getLevelLabel() const { return m_level; }

@@ -1,5 +1,7 @@
 #include "view/map/TaskPosPanel.h"
 
+#include <vector>
+
 #include <algorithm>
 
 #include "engine/scene/Layer.h"
@@ -35,22 +37,42 @@ bool CTaskPosPanel::initPanel() {
 }
 
 void CTaskPosPanel::relayout() {
-    // The texts follow one another; when they are longer than the strip they are made smaller to fit.
-    float width = 0;
-    int shown = 0;
+    // The texts follow one another on a line while they fit it at their size; a text that does not
+    // fit starts the next line, and a text longer than a whole line is made smaller to fit it, so
+    // nothing shrinks out of reading. The strip grows downwards, its top staying where it was.
+    const float room = kWidth - 2 * kMargin;
+    std::vector<std::vector<GUILabelFont*>> lines(1);
+    float used = 0;
     for (GUILabelFont* label : {m_earth, m_city, m_point}) {
+        label->setScale(1.f);
         if (label->getString().empty()) continue;
-        width += label->getContentSize().width;
-        ++shown;
+        const float w = label->getContentSize().width;
+        if (!lines.back().empty() && used + kGap + w > room) {
+            lines.emplace_back();
+            used = 0;
+        }
+        used += (lines.back().empty() ? 0 : kGap) + w;
+        lines.back().push_back(label);
     }
-    const float room = kWidth - 2 * kMargin - kGap * static_cast<float>(std::max(0, shown - 1));
-    const float scale = width > room && width > 0 ? room / width : 1.f;
-    float x = kMargin;
-    for (GUILabelFont* label : {m_earth, m_city, m_point}) {
-        label->setScale(scale);
-        label->setPositionX(x);
-        if (!label->getString().empty()) x += label->getContentSize().width * scale + kGap;
+    m_lines = static_cast<int>(lines.size());
+    m_strip->setContentSize(engine::Size(kWidth, kHeight * m_lines));
+    m_strip->setPosition(kLeft, -kHeight * (m_lines - 1));
+    for (int i = 0; i < m_lines; ++i) {
+        const float y = kHeight * (m_lines - 1 - i) + kHeight / 2;
+        float width = 0;
+        for (GUILabelFont* label : lines[i]) width += label->getContentSize().width;
+        width += kGap * std::max(0, static_cast<int>(lines[i].size()) - 1);
+        const float scale = width > room && width > 0 ? room / width : 1.f;
+        float x = kMargin;
+        for (GUILabelFont* label : lines[i]) {
+            label->setScale(scale);
+            label->setPosition(x, y);
+            x += (label->getContentSize().width + kGap) * scale;
+        }
     }
+    // Empty labels wait at the first line's start.
+    for (GUILabelFont* label : {m_earth, m_city, m_point})
+        if (label->getString().empty()) label->setPosition(kMargin, kHeight * (m_lines - 1) + kHeight / 2);
 }
 
 void CTaskPosPanel::setEarthPos(const std::string& text) {

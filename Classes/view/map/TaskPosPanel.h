@@ -9,7 +9,10 @@ class GUILabelFont;
 
 class CTaskPosPanel : public engine::Node {
 public:
-    static constexpr float kWidth = 330;
+    // From just right of the header to just left of the navigation bar; the strip starts kLeft from
+    // the panel's place.
+    static constexpr float kWidth = 380;
+    static constexpr float kLeft = -35;
     static constexpr float kHeight = 30;
     static constexpr float kMargin = 8;
     static constexpr float kGap = 14;
@@ -22,6 +25,8 @@ public:
     GUILabelFont* getEarthLabel() const { return m_earth; }
     GUILabelFont* getCityLabel() const { return m_city; }
     GUILabelFont* getPointLabel() const { return m_point; }
+    // Lines the texts take: one while everything fits it at full size, more as needed.
+    int getLineCount() const { return m_lines; }
 
 protected:
     CTaskPosPanel() = default;
@@ -29,6 +34,7 @@ protected:
     void relayout();
 
     engine::Node* m_strip = nullptr;  // child
+    int m_lines = 1;
 
     GUILabelFont* m_earth = nullptr;  // children of the strip
     GUILabelFont* m_city = nullptr;

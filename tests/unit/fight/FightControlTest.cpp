@@ -16,6 +16,8 @@
 #include "view/fight/FightUI.h"
 #include "view/fight/MapControl.h"
 #include "view/fight/gameobject/GameObject.h"
+#include "view/fight/gameobject/Player.h"
+#include "engine/armature/Armature.h"
 
 using namespace battletest;
 using net_protocol::C2GQuest;
@@ -352,4 +354,33 @@ TEST_F(FightTest, AQuestFoundInProgressReopensItsFightItsArrowOrItsSummary) {
         }
         CNetRequest::reset();
     }
+}
+
+// Team poses reach every fighter of the side: a hero who fell in the wave runs to the next one with
+// the others and waits there with them (every wave starts with full hit points on the server).
+TEST_F(FightTest, AFallenHeroRunsAndWaitsWithTheTeamBetweenWaves) {
+    CFightScene* scene = runFightScene();
+    G2CQuest q = sampleWave(0, net_protocol::kQuestStateBattle1End);
+    addAction(*q.mutable_battle()->mutable_turn(0), false, 0, true, {{{1, -1000}}});
+    answer(q);
+    ASSERT_TRUE(playToEnd(120));
+    client().step(2);
+    auto* fallen = dynamic_cast<CPlayer*>(scene->getMyRoleAtPos(1));
+    auto* standing = dynamic_cast<CPlayer*>(scene->getMyRoleAtPos(0));
+    ASSERT_NE(fallen, nullptr);
+    ASSERT_NE(standing, nullptr);
+    ASSERT_TRUE(fallen->isDeath());
+    ASSERT_EQ(fallen->getArmature()->getAnimation()->getCurrentMovementID(), "daodisiwang");
+
+    G2CQuest closed;
+    closed.set_result(0);
+    closed.set_next_state(net_protocol::kQuestStateBattle2Start);
+    answer(closed);
+    ASSERT_TRUE(client().tap(scene->getArrow()));
+    client().step(2);
+    for (CPlayer* p : {standing, fallen})
+        EXPECT_EQ(p->getArmature()->getAnimation()->getCurrentMovementID(), "paobu") << p->m_pos;
+    client().step(static_cast<long>(5.2 * kFramesPerSecond));
+    for (CPlayer* p : {standing, fallen})
+        EXPECT_EQ(p->getArmature()->getAnimation()->getCurrentMovementID(), "daiji") << p->m_pos;
 }

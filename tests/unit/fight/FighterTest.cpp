@@ -79,6 +79,31 @@ TEST_F(FighterTest, ACriticalHitShowsItsNumberAtTwiceTheSize) {
     EXPECT_EQ(client().find<CAttackEffect>(), nullptr) << "the number rises 1.5 s and goes";
 }
 
+// A hit's number starts at the fighter's point on the field raised by half its picture: a monster's
+// picture is its own, a character has none (its number rises from its feet through its figure).
+TEST_F(FighterTest, AHitNumberStartsHalfThePictureAboveTheFighter) {
+    CStaticObject* monster = place(CStaticObject::create(), 1000, 1000);
+    monster->m_templateId = battletest::kMonster;
+    monster->updateShow();
+    const float pictureHeight = monster->getSprite()->getContentSize().height;
+    ASSERT_GT(pictureHeight, 0.f);
+    CPlayer* hero = place(CPlayer::create(), 1000, 1000);
+    hero->setPosition(100, 150);
+    struct Case {
+        IGameObject* fighter;
+        float raisedBy;
+    } cases[] = {{monster, pictureHeight / 2}, {hero, 0.f}};
+    for (const Case& c : cases) {
+        c.fighter->changeCurrentHp(-30, 0);
+        CAttackEffect* effect = client().find<CAttackEffect>();
+        ASSERT_NE(effect, nullptr);
+        const engine::Vec2 at = c.fighter->getPositionAtScreen();
+        EXPECT_FLOAT_EQ(effect->getPositionX(), at.x);
+        EXPECT_FLOAT_EQ(effect->getPositionY(), at.y + c.raisedBy);
+        effect->removeFromParent();
+    }
+}
+
 TEST_F(FighterTest, AMonsterDiesOnceAndShowsItsTombstone) {
     CStaticObject* monster = place(CStaticObject::create(), 100, 100);
     monster->m_templateId = battletest::kMonster;

@@ -5,6 +5,7 @@
 
 #include "FightFixture.h"
 #include "Layout.h"
+#include "TextFormat.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/MessageBox.h"
 #include "engine/render/Sprite.h"
@@ -278,3 +279,18 @@ TEST_F(SummaryTest, AnErrorAnswerKeepsTheViewAndTheSummaryNeverPopsTheLastScene)
 }
 
 }  // namespace
+
+// Each number of a hero's row says what it is, and "to next level" is right from the first frame:
+// the points still missing, then after each level-up the next level's whole need.
+TEST_F(SummaryTest, AHeroRowNamesItsNumbersAndShowsWhatIsMissingFromTheStart) {
+    CExpNodeItem* row = showRow(summary(3, 4, 100, 50));
+    EXPECT_EQ(row->getExpText(), std::to_string(729 - 100)) << "before the bar moves";
+    EXPECT_EQ(row->getHpLabel()->getString(), tableString("shengming") + "100");
+    EXPECT_EQ(row->getAtkLabel()->getString(), tableString("gongji") + "20");
+    EXPECT_EQ(row->getDefLabel()->getString(), tableString("fangyu") + "10");
+    ASSERT_TRUE(client().stepUntil([row] { return row->getShownLevel() == 4; }, 5 * 60));
+    EXPECT_EQ(row->getExpText(), std::to_string(CExpNodeItem::need(4))) << "just after the level-up";
+    ASSERT_TRUE(client().stepUntil([row] { return row->isFinished(); }, 10 * 60));
+    EXPECT_EQ(row->getExpText(), std::to_string(CExpNodeItem::need(4) - 50));
+    EXPECT_EQ(row->getHpLabel()->getString(), tableString("shengming") + "130");
+}

@@ -5,6 +5,8 @@
 #include "PlayerDataAccess.h"
 
 #include "EntryScreenTest.h"
+#include "Layout.h"
+#include "view/login/LoginScene.h"
 #include "data/PlayerDataManager.h"
 #include "uicontroll/GUIButton.h"
 #include "uicontroll/GUILabelFont.h"
@@ -237,3 +239,30 @@ TEST_F(RoleCreateTest, TheServerListDialogGoesWhenRoleCreationIsShown) {
 }
 
 }  // namespace
+
+// Role creation reads for a new player: no version or maker over it (the login view's alone), the
+// typed name inside its field's frame, and a word when the field is full.
+TEST_F(RoleCreateTest, TheNameFieldFramesItsTextAndSaysWhenItIsFull) {
+    ASSERT_TRUE(reachRoleCreation());
+    CLoginScene* scene = CLoginScene::getHinstance();
+    EXPECT_FALSE(scene->getVersionLabel()->isVisible());
+    EXPECT_FALSE(scene->getMakerLabel()->isVisible());
+
+    UIEditBox* field = screen()->getNameField();
+    ASSERT_TRUE(client().tap(field));
+    ASSERT_TRUE(client().type("Abcdefghijkl"));
+    ASSERT_EQ(field->getString(), "Abcdefghijkl");
+    const engine::Rect typed = layouttest::worldRect(field);
+    const engine::Rect frame = layouttest::worldRect(field->getEditBg());
+    EXPECT_TRUE(layouttest::inside(typed, frame))
+        << layouttest::describe({"text", typed}) << " in " << layouttest::describe({"frame", frame});
+
+    EXPECT_FALSE(screen()->getNameFullHint()->isVisible());
+    ASSERT_TRUE(client().type("m"));
+    EXPECT_EQ(field->getString(), "Abcdefghijkl") << "twelve is the most";
+    EXPECT_TRUE(screen()->getNameFullHint()->isVisible());
+    EXPECT_EQ(screen()->getNameFullHint()->getString(), text("nichengzuichang"));
+    field->deleteBackward();
+    client().step(1);
+    EXPECT_FALSE(screen()->getNameFullHint()->isVisible());
+}

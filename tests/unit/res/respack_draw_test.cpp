@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -444,4 +445,91 @@ TEST_F(RespackArt, EveryDigitKeepsItsInkInsideItsCell) {
         }
     }
     EXPECT_GE(atlases, 3);
+}
+
+namespace {
+// Relative luminance of an sRGB colour (0 black .. 1 white) and the contrast ratio of two of them
+// (1 alike .. 21 black on white), as screen-reading guidelines define them.
+double relLuminance(double r, double g, double b) {
+    auto lin = [](double c) {
+        c /= 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
+}
+double contrast(double la, double lb) { return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05); }
+
+// A digit's two inks, as luminances: the dark one (the mean of its darkest third of opaque pixels)
+// and the light one (its lightest third). A one-colour glyph has two alike.
+struct GlyphInks {
+    double dark = 0, light = 0;
+    std::size_t count = 0;
+};
+GlyphInks inksOf(const Image& atlas, int left, int cellW) {
+    std::vector<double> lum;
+    for (int y = 0; y < atlas.height(); ++y)
+        for (int x = left; x < left + cellW; ++x) {
+            const Rgba c = atlas.at(x, y);
+            if (c.a >= 250) lum.push_back(relLuminance(c.r, c.g, c.b));
+        }
+    GlyphInks g;
+    g.count = lum.size();
+    if (lum.size() < 3) return g;
+    std::sort(lum.begin(), lum.end());
+    const std::size_t third = lum.size() / 3;
+    for (std::size_t i = 0; i < third; ++i) {
+        g.dark += lum[i] / third;
+        g.light += lum[lum.size() - 1 - i] / third;
+    }
+    return g;
+}
+}  // namespace
+
+// Damage and healing numbers rise over every battle background: wherever a number lands, its dark
+// ink (the outline) or its light ink (the fill) stands out from the ground around it (3:1, the ratio
+// for large text), and the two inks differ as much, so the digit is a clear shape on any ground.
+TEST_F(RespackArt, BattleNumbersReadOnEveryBattleBackground) {
+    std::vector<const PicSpec*> atlases, scenes;
+    for (const PicSpec& p : s_plan->pictures) {
+        if (p.name == "font/numhong.png" || p.name == "font/numlv.png") atlases.push_back(&p);
+        if (p.kind == "scene") scenes.push_back(&p);
+    }
+    ASSERT_EQ(atlases.size(), 2u);
+    ASSERT_GE(scenes.size(), 3u);
+    std::vector<std::pair<const PicSpec*, GlyphInks>> glyphs;
+    for (const PicSpec* a : atlases) {
+        const Image img = drawPicture(*a, *s_text);
+        for (size_t i = 0; i < a->chars.size(); ++i) {
+            const GlyphInks g = inksOf(img, static_cast<int>(i) * a->digitsCellW, a->digitsCellW);
+            ASSERT_GT(g.count, 30u) << a->name << " glyph " << a->chars[i];
+            EXPECT_GE(contrast(g.dark, g.light), 3.0) << a->name << " glyph " << a->chars[i];
+            glyphs.push_back({a, g});
+        }
+    }
+    for (const PicSpec* s : scenes) {
+        const Image bg = drawPicture(*s, *s_text);
+        // The ground under a number: the mean of each number-sized patch where fighters stand and
+        // numbers rise (above the speed switch, below the battle bar).
+        const int pw = 43, ph = 40;
+        double worst = 21;
+        std::string where;
+        for (int y0 = 40; y0 + ph <= bg.height() - 40; y0 += ph / 2)
+            for (int x0 = 0; x0 + pw <= bg.width(); x0 += pw / 2) {
+                double sum[3] = {0, 0, 0};
+                for (int y = y0; y < y0 + ph; ++y)
+                    for (int x = x0; x < x0 + pw; ++x) {
+                        const Rgba c = bg.at(x, y);
+                        sum[0] += c.r, sum[1] += c.g, sum[2] += c.b;
+                    }
+                const double n = pw * ph, ground = relLuminance(sum[0] / n, sum[1] / n, sum[2] / n);
+                for (const auto& [atlas, g] : glyphs) {
+                    const double c = std::max(contrast(g.dark, ground), contrast(g.light, ground));
+                    if (c < worst) {
+                        worst = c;
+                        where = atlas->name + " at " + std::to_string(x0) + "," + std::to_string(y0);
+                    }
+                }
+            }
+        EXPECT_GE(worst, 3.0) << s->name << ": " << where;
+    }
 }

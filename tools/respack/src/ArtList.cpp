@@ -469,6 +469,8 @@ private:
         if (t.size() < 3 || !parseInt(t[1], 0, 999999999, id) || !parseSize(t[2], w, h))
             return error(origin, "expected 'effectsize ID WxH'");
         m_effectSizes[id] = {w, h};
+        const Options o = options(t, 3);
+        if (o.count("label")) m_effectLabels[id] = o.at("label");
     }
 
     // effects FILE WxH: the frames of every effect row, in the sheets the rows name.
@@ -506,6 +508,7 @@ private:
                 p.opts = o;
                 p.opts["id"] = std::to_string(id);
                 p.opts["family"] = prefix;
+                if (m_effectLabels.count(id)) p.label = m_effectLabels[id];
                 addPic(std::move(p), true);
             }
         }
@@ -652,6 +655,7 @@ private:
     ArtPlan m_plan;
     std::map<std::string, Definition> m_seen;
     std::map<int, std::pair<int, int>> m_effectSizes;
+    std::map<int, std::string> m_effectLabels;  // a word every frame of the effect carries
     std::map<std::string, std::map<std::string, BoneSize>> m_boneSizes;  // armature source -> bone -> size
 };
 

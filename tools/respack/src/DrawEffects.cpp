@@ -317,26 +317,38 @@ void orb(const Frame& f) {
     cairo_fill(f.cr);
 }
 
+// The sparkle plays over a button's picture: it twinkles in the upper right corner, clear of the
+// caption along the bottom and of most of the glyph.
 void twinkle(const Frame& f) {
-    const double R = std::min(f.w, f.h) / 2 - 1, k = std::sin(f.t * kPi);
-    starPath(f.cr, f.w / 2, f.h / 2, R * (0.3 + 0.7 * k), R * 0.12, 4, f.t * kPi / 2);
-    setSource(f.cr, kSnow, 0.4 + 0.6 * k);
-    cairo_fill(f.cr);
-    glowDisc(f.cr, f.w / 2, f.h / 2, R * 0.6 * k + 2, f.colour, 0.8);
+    const double R = std::min(f.w, f.h) * 0.22;
+    // Two stars along the top, in turn: one grows while the other fades.
+    for (int i = 0; i < 2; ++i) {
+        const double k = i == 0 ? std::sin(f.t * kPi) : std::cos(f.t * kPi) * std::cos(f.t * kPi);
+        const double r = R * (i == 0 ? 1.0 : 0.7);
+        const double cx = i == 0 ? f.w - r - 2 : r + 2, cy = r + 2;
+        starPath(f.cr, cx, cy, r * (0.35 + 0.65 * k), r * 0.16, 4, f.t * kPi / 2);
+        setSource(f.cr, kSnow, 0.5 + 0.5 * k);
+        cairo_fill(f.cr);
+        glowDisc(f.cr, cx, cy, r * 0.6 * k + 3, f.colour, 0.8);
+    }
 }
 
 // ---- results and deaths.
 void victory(const Frame& f) {
-    const double cx = f.w / 2, cy = f.h / 2, R = std::max(f.w, f.h) * 0.5;
+    // Rays in an ellipse that fills the frame, fading out before its edges (no straight cut).
+    const double cx = f.w / 2, cy = f.h / 2, R = f.h * 0.5;
     cairo_save(f.cr);
+    cairo_translate(f.cr, cx, cy);
+    cairo_scale(f.cr, f.w / f.h, 1);
     for (int i = 0; i < 16; ++i) {
         const double a = f.t * 0.6 + i * 2 * kPi / 16;
-        cairo_move_to(f.cr, cx, cy);
-        cairo_line_to(f.cr, cx + std::cos(a - 0.08) * R * f.t, cy + std::sin(a - 0.08) * R * f.t);
-        cairo_line_to(f.cr, cx + std::cos(a + 0.08) * R * f.t, cy + std::sin(a + 0.08) * R * f.t);
+        cairo_move_to(f.cr, 0, 0);
+        cairo_line_to(f.cr, std::cos(a - 0.08) * R, std::sin(a - 0.08) * R);
+        cairo_line_to(f.cr, std::cos(a + 0.08) * R, std::sin(a + 0.08) * R);
         cairo_close_path(f.cr);
     }
-    setSource(f.cr, {255, 230, 140, 255}, 0.55);
+    const double reach = R * (0.4 + 0.6 * f.t);
+    radial(f.cr, 0, 0, reach, withAlpha({255, 230, 140, 255}, 0.7), withAlpha({255, 230, 140, 255}, 0));
     cairo_fill(f.cr);
     cairo_restore(f.cr);
     const double s = std::min(f.w, f.h) * (0.2 + 0.25 * std::min(1.0, f.t * 1.5));
@@ -451,7 +463,7 @@ const std::map<std::string, Family>& families() {
 }
 
 // ---- effect: family= (or the frame name's prefix) picks the motion.
-void effect(Canvas& c, const PicSpec& p, Typesetter&) {
+void effect(Canvas& c, const PicSpec& p, Typesetter& text) {
     std::string family = p.opt("family");
     if (family.empty()) family = shortName(p.name);
     while (!family.empty() &&
@@ -463,6 +475,15 @@ void effect(Canvas& c, const PicSpec& p, Typesetter&) {
     const Family fam = it == families().end() ? Family{burst, kGold} : it->second;
     fam.fn({c.cr(), static_cast<double>(c.width()), static_cast<double>(c.height()), t,
             colourOr(p, fam.colour), hashText(family)});
+    // A word the effect says (victory, defeat): over the motion, grown to its full size by the
+    // middle frame and held, so the last frame, which stays up, reads at once.
+    if (!p.label.empty()) {
+        const double k = 0.7 + 0.3 * std::min(1.0, t * 2), w = c.width(), h = c.height();
+        const bool bright = luminance(fam.colour) > 0.45;
+        captionText(c, text, p.label, w / 2, h / 2, w * 0.96 * k, h * 0.62 * k,
+                    bright ? lighter(fam.colour, 0.75) : Rgba{235, 235, 240, 255},
+                    bright ? darker(fam.colour, 0.1) : Rgba{150, 155, 170, 255}, Rgba{20, 16, 24, 255});
+    }
 }
 
 }  // namespace

@@ -628,8 +628,10 @@ void digits(Canvas& c, const PicSpec& p, Typesetter& text) {
     TextStyle st;
     st.face = Face::Title;
     st.size = h * 0.8;
-    st.fill = lighter(col, 0.15);
-    st.fillBottom = darker(col, 0.2);
+    // Light at the top, the atlas colour at the foot: even a deep red keeps a body light enough to
+    // read on dark ground, while the near-black outline carries it on light ground.
+    st.fill = mix(col, Rgba{255, 250, 225, col.a}, 0.85);
+    st.fillBottom = mix(col, Rgba{255, 240, 200, col.a}, 0.3);
     st.outline = darker(col, 0.88);
     st.outlineWidth = std::clamp(h / 11, 1.5, 4.0);
     const double cellW = p.digitsCellW;
@@ -652,15 +654,56 @@ void digits(Canvas& c, const PicSpec& p, Typesetter& text) {
     }
 }
 
-// ---- band: the same in every row (it is stretched tall), clear at its left edge and dark towards
-// its right one, where its mirrored twin joins it.
+// ---- band: the same in every row (it is stretched tall), lightest at its left edge (edge= its
+// alpha there, 0 by default) and dark towards its right one, where its mirrored twin joins it.
 void band(Canvas& c, const PicSpec& p, Typesetter&) {
     cairo_t* cr = c.cr();
     const double w = c.width(), h = c.height();
     const Rgba col = colourOr(p, Rgba{16, 18, 28, 225});
+    const double edge = std::clamp(std::atof(p.opt("edge", "0").c_str()), 0.0, 255.0) / 255.0;
     cairo_rectangle(cr, 0, 0, w, h);
-    linearH(cr, 0, w * 0.45, withAlpha(col, 0), col);
+    linearH(cr, 0, w * 0.45, withAlpha(col, edge * col.a / 255.0), col);
     cairo_fill(cr);
+}
+
+// ---- board: the left half of a backdrop whose right half is this picture mirrored. A framed board
+// (the panel look, color= its centre) fills it from margin= px off the outer edge to the inner one;
+// warm light rays fan out from the inner edge near the top, behind a title laid there.
+void board(Canvas& c, const PicSpec& p, Typesetter&) {
+    cairo_t* cr = c.cr();
+    const double w = c.width(), h = c.height();
+    const Rgba fill = colourOr(p, Rgba{58, 40, 30, 255});
+    const double margin = std::clamp(std::atof(p.opt("margin", "40").c_str()), 0.0, w / 2);
+    // Dim the scene around the board a little so the board stands out.
+    cairo_rectangle(cr, 0, 0, w, h);
+    setSource(cr, kInk, 0.55);
+    cairo_fill(cr);
+    // The board runs past the inner edge (clipped there), so its seam is plain centre.
+    cairo_save(cr);
+    cairo_rectangle(cr, 0, 0, w, h);
+    cairo_clip(cr);
+    cairo_translate(cr, margin, margin * 0.5);
+    panelBody(cr, (w - margin) * 2, h - margin, fill);
+    cairo_restore(cr);
+    // Light from the centre of the top, fading downwards.
+    const double inner = borderBand((w - margin) * 2, h - margin) + margin;
+    cairo_save(cr);
+    cairo_rectangle(cr, inner, inner * 0.5, w - inner, h - inner);
+    cairo_clip(cr);
+    const double cx = w, cy = h * 0.14;
+    for (int i = 0; i < 9; ++i) {
+        const double a = kPi * (0.5 + 0.055 * (i * 2 + 1)), spread = 0.045;
+        cairo_move_to(cr, cx, cy);
+        cairo_line_to(cr, cx + std::cos(a - spread) * h, cy + std::sin(a - spread) * h);
+        cairo_line_to(cr, cx + std::cos(a + spread) * h, cy + std::sin(a + spread) * h);
+        cairo_close_path(cr);
+    }
+    radial(cr, cx, cy, h * 0.8, withAlpha(lighter(kGold, 0.3), 0.28), withAlpha(kGold, 0));
+    cairo_fill(cr);
+    radial(cr, cx, cy, h * 0.3, withAlpha(lighter(kGold, 0.5), 0.35), withAlpha(kGold, 0));
+    cairo_rectangle(cr, 0, 0, w, h);
+    cairo_fill(cr);
+    cairo_restore(cr);
 }
 
 }  // namespace
@@ -689,6 +732,7 @@ void addUiKinds(KindTable& t) {
     t["shadow"] = shadow;
     t["shade"] = shade;
     t["digits"] = digits;
+    t["board"] = board;
     t["band"] = band;
 }
 

@@ -178,8 +178,9 @@ bool CSinglebodySkill::fire(IGameObject* executer, const net_protocol::G2CBattle
     strategy->m_hitEffect = m_hitEffect;
     strategy->m_attackEffect = m_attackEffect;
     bullet->setAnchorPoint(m_anchor);
-    strategy->m_executerSize = executer != nullptr ? executer->getImageSize() : engine::Size();
-    strategy->m_targetSize = target->getImageSize();
+    // The fighters' content sizes: 120 x 160 for a character, the picture's for a monster.
+    strategy->m_executerSize = executer != nullptr ? executer->getContentSize() : engine::Size();
+    strategy->m_targetSize = target->getContentSize();
     ++m_inFlight;
     ++m_launched;
     strategy->executeStrategy(bullet, from, to, m_field->effectLayer());

@@ -69,7 +69,6 @@ public:
     void doWaiting() override;
     void doHurt(int change, int hitType) override;
     void doDeath() override;
-    engine::Size getImageSize() override { return engine::Size(kWidth, kHeight); }
     void doMagicAttack() override;
     void doRemoteAttack() override;
     void doShortRange() override;
