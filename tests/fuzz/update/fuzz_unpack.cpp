@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -27,6 +28,11 @@ void setUp() {
     const char* d = mkdtemp(tmpl);
     check(d != nullptr);
     g_root = std::string(d) + "/";
+    // The scratch folder goes with the process (the corpus replay runs in every build).
+    std::atexit([] {
+        std::error_code ec;
+        fs::remove_all(g_root, ec);
+    });
 }
 
 std::set<std::string> rootEntries() {
