@@ -82,6 +82,8 @@ bool CRadar::initRadar(int radius, int rings) {
     m_background->setContentSize(engine::Size(3.f * radius, 3.f * radius));
     m_background->setTextureRect(engine::Rect(0, 0, 3.f * radius, 3.f * radius));
     m_background->setOpacity(0);
+    // A sprite hands its opacity down: the heads on this invisible area would be invisible too.
+    m_background->setCascadeOpacityEnabled(false);
     // The heads lie above the drawing, in the background's own coordinates.
     addChild(m_background, 2);
 

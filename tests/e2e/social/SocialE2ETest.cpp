@@ -198,9 +198,9 @@ protected:
         game->step(10);
         return view;
     }
-    // Enters the nearby view and waits for the list with `name` on the radar.
+    // Enters the nearby view (unless shown) and waits for `other` on the radar.
     nearbyPlayerIcon* openRadarFor(const Player& other) {
-        open(kChallengeView);
+        if (CMainScene::getHinstance()->getCurrentIndex() != kChallengeView) open(kChallengeView);
         CChallengeView* view = CChallengeView::getHinstance();
         nearbyPlayerIcon* found = nullptr;
         EXPECT_TRUE(wait([&] {
@@ -436,6 +436,7 @@ TEST_F(SocialE2E, TwoPlayersAFewMetresApartSeeEachOtherOnTheRadar) {
     play(a);
     nearbyPlayerIcon* icon = openRadarFor(b);
     ASSERT_NE(icon, nullptr);
+    shot("2-her-radar");
     ASSERT_NE(nearEntry(b), nullptr);
     const G2CGetNearRoleList_RoleData him = *nearEntry(b);  // a copy: the view goes with this turn
     ASSERT_TRUE(him.has_distance()) << "the server knows both positions";
@@ -448,7 +449,7 @@ TEST_F(SocialE2E, TwoPlayersAFewMetresApartSeeEachOtherOnTheRadar) {
     EXPECT_EQ(panel->getDistanceLabel()->getValueLabel()->getString(),
               std::to_string(him.distance()) + text("miyinei"));
     EXPECT_EQ(panel->getBonusLabel()->getValueLabel()->getString(), "25%");
-    shot("2-her-radar");
+    shot("3-his-panel");
     // Touching the empty radar closes the panel.
     CRadar* radar = CChallengeView::getHinstance()->getRadar();
     game->tapAt(radar->convertToWorldSpace(engine::Vec2(0, 0)));
@@ -463,7 +464,7 @@ TEST_F(SocialE2E, TwoPlayersAFewMetresApartSeeEachOtherOnTheRadar) {
     EXPECT_EQ(her->distance(), him.distance());
     ASSERT_TRUE(game->tap(icon));
     EXPECT_EQ(CChallengeView::getHinstance()->getPanel()->getNameLabel()->getString(), a.name);
-    shot("3-his-radar");
+    shot("4-her-panel");
 }
 
 TEST_F(SocialE2E, AChallengeIsFoughtToItsSummaryAndTheSummaryEndIsAnswered) {
@@ -527,7 +528,8 @@ TEST_F(SocialE2E, AChallengeIsFoughtToItsSummaryAndTheSummaryEndIsAnswered) {
     ASSERT_TRUE(game->tap(CExpCountView::getHinstance()->getOkButton()));
     ASSERT_TRUE(wait([] { return running(CMainScene::m_this); }));
     EXPECT_EQ(CMainScene::getHinstance()->getCurrentIndex(), kChallengeView) << "back where it began";
-    game->step(30);
+    // The view entered again: the radar is asked for anew.
+    EXPECT_NE(openRadarFor(b), nullptr);
     shot("7-back");
 
     // The server counted the challenge for both.
