@@ -39,7 +39,6 @@ using namespace net_protocol;
 
 namespace {
 const engine::Color3B kWhite(255, 255, 255);
-const engine::Color3B kDark(40, 30, 20);
 
 std::function<long()>& randomSource() {
     static std::function<long()> source = [] { return lrand48(); };
