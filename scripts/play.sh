@@ -26,7 +26,9 @@ if [ -n "$HEADLESS" ]; then
   WRITABLE="$DEMO/client"
 fi
 SERVER_PID=""
+NEIGHBOUR_PID=""
 cleanup() {
+  [ -n "$NEIGHBOUR_PID" ] && kill "$NEIGHBOUR_PID" 2>/dev/null || true
   [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2>/dev/null || true
   [ -n "$DEMO" ] && rm -rf "$DEMO"
 }
@@ -68,6 +70,17 @@ if [ -x "$BIN/server/devserver" ]; then
   # The client asks the gate for the list as soon as it has loaded: wait (bounded) until it listens.
   for _ in $(seq 100); do [ -s "$READY" ] && break; sleep 0.1; done
   echo "play: development server started (log: $STATE/devserver.log)"
+  # The headless demo meets a second player: a role a few metres from the host's position, online
+  # beside the demo, accepting friendship and answering mail.
+  NEIGHBOUR="$BIN/tests/e2e/demo/demo_neighbour"
+  GAME_PORT="$(sed -n 's/.*game=\([0-9]*\).*/\1/p' "$READY" 2>/dev/null || true)"
+  if [ -n "$HEADLESS" ] && [ -x "$NEIGHBOUR" ] && [ -n "$GAME_PORT" ]; then
+    NREADY="$DEMO/neighbour.ready"
+    "$NEIGHBOUR" --port "$GAME_PORT" --ready-file "$NREADY" >"$STATE/neighbour.log" 2>&1 &
+    NEIGHBOUR_PID=$!
+    for _ in $(seq 100); do [ -s "$NREADY" ] && break; sleep 0.1; done
+    echo "play: a second player is on the server (log: $STATE/neighbour.log)"
+  fi
 else
   echo "play: the development server is not built yet; the client runs without it"
 fi

@@ -39,7 +39,6 @@ using namespace net_protocol;
 
 namespace {
 const engine::Color3B kWhite(255, 255, 255);
-const engine::Color3B kDark(40, 30, 20);
 
 std::function<long()>& randomSource() {
     static std::function<long()> source = [] { return lrand48(); };
@@ -82,6 +81,8 @@ bool CRadar::initRadar(int radius, int rings) {
     m_background->setContentSize(engine::Size(3.f * radius, 3.f * radius));
     m_background->setTextureRect(engine::Rect(0, 0, 3.f * radius, 3.f * radius));
     m_background->setOpacity(0);
+    // A sprite hands its opacity down: the heads on this invisible area would be invisible too.
+    m_background->setCascadeOpacityEnabled(false);
     // The heads lie above the drawing, in the background's own coordinates.
     addChild(m_background, 2);
 

@@ -27,6 +27,7 @@ using namespace net_protocol;
 namespace {
 const engine::Color3B kWhite(255, 255, 255);
 constexpr int kCellTag = 1;
+constexpr float kTeamScale = 0.8f;
 }  // namespace
 
 // ---------------------------------------------------------------- CRankCell
@@ -62,22 +63,29 @@ bool CRankCell::initCell(const engine::Size& size) {
         m_level->setPosition(62, 17);
         addChild(m_level, 2);
     }
-    const float x = size.width - 190;
-    m_power = socialui::keyValue("zhanli", "0", 20, kWhite);
-    m_power->setPosition(x, size.height - 25);
-    addChild(m_power, 2);
-    m_victory = socialui::keyValue("shengli", "0/100", 20, kWhite);
-    m_victory->setPosition(x, size.height / 2);
-    addChild(m_victory, 2);
-    m_rank = socialui::keyValue("paiming", "0", 20, kWhite);
-    m_rank->setPosition(x, 25);
-    addChild(m_rank, 2);
+    // The team at four fifths of a slot, so five of them and the three labels after them fit a row.
+    float slotRight = 0;
     for (int i = 0; i < kTeamSlots; ++i) {
         m_team[i] = CIconContainer::create();
         m_team[i]->setCountVisible(false);
-        const float w = m_team[i]->getContentSize().width;
+        m_team[i]->setScale(kTeamScale);
+        const float w = m_team[i]->getContentSize().width * kTeamScale;
         m_team[i]->setPosition(i * (w + 20) + 230, size.height / 2);
         addChild(m_team[i], 2);
+        slotRight = m_team[i]->getPositionX() + w / 2;
+    }
+    const float x = slotRight + 22;
+    m_power = socialui::keyValue("zhanli", "0", 20, kWhite);
+    m_victory = socialui::keyValue("shengli", "0/100", 20, kWhite);
+    m_rank = socialui::keyValue("paiming", "0", 20, kWhite);
+    // Three lines 25 apart around the row's middle. A key/value line's parts sit on its anchor line,
+    // half its height below its position: lifted by that much.
+    const float lift = m_power->getContentSize().height / 2;
+    const float ys[] = {size.height / 2 + 25, size.height / 2, size.height / 2 - 25};
+    GUIKeyValueLabel* lines[] = {m_power, m_victory, m_rank};
+    for (int i = 0; i < 3; ++i) {
+        lines[i]->setPosition(x, ys[i] + lift);
+        addChild(lines[i], 2);
     }
     return true;
 }
@@ -129,7 +137,8 @@ CRank::CRank() {
     m_table = GUITableView::create(0, m_rowSize, engine::Size(m_rowSize.width, 480), nullptr);
     m_table->SetProcessForCellAtIndex(engine::CallFuncN::create(this, ENGINE_CALLFUNC_N(CRank::_onFillCell)));
     m_table->setTouchPriority(controlPriority());
-    m_table->setPosition(0, 0);
+    // A little below the panel's centre: the first row stays clear of the title above it.
+    m_table->setPosition(0, -10);
     m_border->setContentNode(m_table);
 
     engine::Scale9Sprite* title = CTools::createScale9("powerRank.png");

@@ -33,6 +33,10 @@ GUIKeyValueLabel* keyValue(const std::string& key, const std::string& value, flo
     l->setKeyColor(color);
     l->setValueColor(color);
     l->setKey(tableString(key));  // lays the value out after the key at its final size
+    // Both parts are centred on the line (anchor y 0.5): the value stays on the key's line whatever its
+    // height when set, where an empty value would otherwise be lifted by half the key's height.
+    GUILabelFont* v = l->getValueLabel();
+    v->setPositionY(0);
     return l;
 }
 

@@ -31,7 +31,6 @@ const engine::Size kRowSize(700, 110);
 const engine::Size kTableSize(700, 400);
 const engine::Color3B kBlack(0, 0, 0);
 const engine::Color3B kWhite(255, 255, 255);
-const engine::Color3B kDark(40, 30, 20);
 
 GUIButton* rowButton(const char* bg, const char* bgDown, const char* title, const char* titleDown, int tag) {
     GUIButton* b = GUIButton::create(bg, bgDown, title, titleDown);
@@ -88,7 +87,7 @@ bool sFriendListCell::initCell() {
                 {&m_friends, "haoyou", 200, 8},
                 {&m_lastOnline, "zuihoushangxian", 200, -17}};
     for (auto& r : rows) {
-        *r.label = socialui::keyValue(r.key, "", 20, kDark);
+        *r.label = socialui::keyValue(r.key, "", 20, kWhite);
         (*r.label)->setPosition(r.x, r.y);
         addChild(*r.label);
     }
@@ -148,7 +147,7 @@ sEmailListCell* sEmailListCell::create() {
 
 bool sEmailListCell::initCell() {
     init();
-    m_sender = socialui::keyValue("faxinren", "", 25, kBlack);
+    m_sender = socialui::keyValue("faxinren", "", 25, kWhite);
     m_sender->setPosition(-60, 44);
     addChild(m_sender);
     m_content = socialui::label("", 20, kBlack);
@@ -158,7 +157,7 @@ bool sEmailListCell::initCell() {
     m_content->setVerticalAlignment(engine::TextVAlignment::TOP);
     m_content->setPosition(-50, 10);
     addChild(m_content);
-    m_time = socialui::keyValue("shengyushijian", "", 20, kDark);
+    m_time = socialui::keyValue("shengyushijian", "", 20, kWhite);
     m_time->setPosition(380, 48);
     addChild(m_time);
     m_delete = rowButton("xiaoxiaohong.png", "xiaoxiaohong2.png", "shanchu.png", "shanchu2.png", 1);

@@ -228,6 +228,16 @@ TEST_F(SocialTest, ARadarRingWithNoFreePlaceTakesTheLastTryInsteadOfLoopingForEv
         EXPECT_NEAR(radar->getIcons()[i]->getPosition().distance(centre), 80.f * (i % 3 + 1), 0.5f) << i;
 }
 
+TEST_F(SocialTest, TheHeadsShowOnTheRadarAboveItsInvisibleTouchArea) {
+    CChallengeView* view = openChallenge();
+    deliver(kMsgG2CGetNearRoleList, nearList(3));
+    CRadar* radar = view->getRadar();
+    EXPECT_EQ(radar->getBackground()->getDisplayedOpacity(), 0);
+    ASSERT_EQ(radar->getIcons().size(), 3u);
+    for (engine::Node* icon : radar->getIcons())
+        EXPECT_EQ(icon->getDisplayedOpacity(), 255) << icon->getTag();
+}
+
 TEST_F(SocialTest, TheLocationTimeOutAsksForTheNearbyListOnlyWhileTheViewIsShown) {
     client().host().setLocationAvailable(false);
     CChallengeView* view = openChallenge();
