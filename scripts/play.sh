@@ -7,9 +7,11 @@ ROOT="$(pwd)"
 PRESET="${PRESET:-default}"
 bash scripts/install-deps.sh
 cmake --preset "$PRESET"
-# Only what play runs: the client, the development server, the packer and the package it makes
-# (scripts/test.sh builds everything, tests and benchmarks too).
-cmake --build --preset "$PRESET" -j "$(nproc)" --target client devserver respack package
+# Only what play runs: the client, the development server, the packer and the package it makes, and for
+# the headless demo its second player (scripts/test.sh builds everything, tests and benchmarks too).
+TARGETS=(client devserver respack package)
+[ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && TARGETS+=(demo_neighbour)
+cmake --build --preset "$PRESET" -j "$(nproc)" --target "${TARGETS[@]}"
 BIN="$ROOT/build/$PRESET"
 
 STATE="${XDG_STATE_HOME:-$HOME/.local/state}/cardgame"
