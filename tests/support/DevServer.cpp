@@ -89,17 +89,17 @@ DevServerStart startDevServer(const DevServerConfig& config) {
         res.error = "cannot make a temporary folder";
         return res;
     }
-    s->folder_ = pattern;
-    s->db_ = s->folder_ + "/devserver.sqlite";
-    s->outputFile_ = s->folder_ + "/output.log";
-    const std::string ready = s->folder_ + "/ready";
+    s->m_folder = pattern;
+    s->m_db = s->m_folder + "/devserver.sqlite";
+    s->m_outputFile = s->m_folder + "/output.log";
+    const std::string ready = s->m_folder + "/ready";
     const std::string configFolder = config.configFolder.empty()
                                          ? std::string(GAME_SOURCE_DIR) + "/Resources/config"
                                          : config.configFolder;
 
     std::vector<std::string> args = {binary,
                                      "--db",
-                                     s->db_,
+                                     s->m_db,
                                      "--config",
                                      configFolder,
                                      "--gate-port",
@@ -118,7 +118,7 @@ DevServerStart startDevServer(const DevServerConfig& config) {
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    const std::string out = s->outputFile_;
+    const std::string out = s->m_outputFile;
 
     pid_t pid = ::fork();
     if (pid < 0) {
@@ -137,18 +137,18 @@ DevServerStart startDevServer(const DevServerConfig& config) {
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
-    s->pid_ = pid;
+    s->m_pid = pid;
 
     auto until = std::chrono::steady_clock::now() + kStartLimit;
     for (;;) {
         std::ifstream f(ready);
         std::string line;
         if (f && std::getline(f, line) &&
-            readPorts(line, s->gatePort_, s->gamePort_, s->payPort_, s->updatePort_))
+            readPorts(line, s->m_gatePort, s->m_gamePort, s->m_payPort, s->m_updatePort))
             break;
         int status = 0;
         if (::waitpid(pid, &status, WNOHANG) == pid) {
-            s->pid_ = -1;
+            s->m_pid = -1;
             res.error = "devserver exited before it was ready: " + s->output();
             return res;
         }
@@ -163,29 +163,29 @@ DevServerStart startDevServer(const DevServerConfig& config) {
 }
 
 DevServer::~DevServer() {
-    if (pid_ > 0) {
-        ::kill(pid_, SIGTERM);
-        if (!reap(pid_, kStopLimit)) {
-            ::kill(pid_, SIGKILL);
-            reap(pid_, kStopLimit);
+    if (m_pid > 0) {
+        ::kill(m_pid, SIGTERM);
+        if (!reap(m_pid, kStopLimit)) {
+            ::kill(m_pid, SIGKILL);
+            reap(m_pid, kStopLimit);
         }
     }
-    if (!folder_.empty()) {
+    if (!m_folder.empty()) {
         std::error_code ec;
-        fs::remove_all(folder_, ec);
+        fs::remove_all(m_folder, ec);
     }
 }
 
 bool DevServer::running() const {
-    if (pid_ <= 0) return false;
+    if (m_pid <= 0) return false;
     int status = 0;
-    if (::waitpid(pid_, &status, WNOHANG) == 0) return true;
-    pid_ = -1;
+    if (::waitpid(m_pid, &status, WNOHANG) == 0) return true;
+    m_pid = -1;
     return false;
 }
 
 std::string DevServer::output() const {
-    std::ifstream f(outputFile_);
+    std::ifstream f(m_outputFile);
     std::ostringstream ss;
     ss << f.rdbuf();
     return ss.str();
@@ -193,10 +193,10 @@ std::string DevServer::output() const {
 
 void DevServer::configure(host::desktop::DesktopConfig& host) const {
     host.gateAddress = "127.0.0.1";
-    host.gatePort = gatePort_;
-    host.paymentNotice = host::desktop::NoticeEndpoint{"127.0.0.1", payPort_};
+    host.gatePort = m_gatePort;
+    host.paymentNotice = host::desktop::NoticeEndpoint{"127.0.0.1", m_payPort};
     // The update server: this one's when it serves updates, else a port nobody listens on (no update).
-    host.updateUrl = "http://127.0.0.1:" + std::to_string(updatePort_ != 0 ? updatePort_ : 9) + "/";
+    host.updateUrl = "http://127.0.0.1:" + std::to_string(m_updatePort != 0 ? m_updatePort : 9) + "/";
 }
 
 }  // namespace testsupport

@@ -53,60 +53,60 @@ std::string isolatedUserFolder() {
     return gUserFolder;
 }
 
-HeadlessClient::HeadlessClient(ClientConfig config) : config_(std::move(config)) {}
+HeadlessClient::HeadlessClient(ClientConfig config) : m_config(std::move(config)) {}
 
 HeadlessClient::~HeadlessClient() {
-    app_.reset();
-    if (!base_.empty()) {
+    m_app.reset();
+    if (!m_base.empty()) {
         std::error_code ec;
-        fs::remove_all(base_, ec);
+        fs::remove_all(m_base, ec);
     }
 }
 
 bool HeadlessClient::start() {
-    if (app_) {
-        error_ = "already started";
+    if (m_app) {
+        m_error = "already started";
         return false;
     }
     isolateUserFiles();
-    base_ = makeTempFolder("cardgame-client");
-    if (base_.empty()) {
-        error_ = "cannot make a temporary folder";
+    m_base = makeTempFolder("cardgame-client");
+    if (m_base.empty()) {
+        m_error = "cannot make a temporary folder";
         return false;
     }
-    writable_ = base_ + "/writable/";
-    if (!config_.writableFolder.empty()) {
-        writable_ = config_.writableFolder;
-        if (writable_.back() != '/') writable_ += "/";
+    m_writable = m_base + "/writable/";
+    if (!m_config.writableFolder.empty()) {
+        m_writable = m_config.writableFolder;
+        if (m_writable.back() != '/') m_writable += "/";
     }
-    fs::create_directories(writable_);
+    fs::create_directories(m_writable);
     host::desktop::ClientApp::Setup setup;
     setup.options.headless = true;
-    setup.options.frames = config_.frameLimit;
-    setup.options.writable = writable_;
-    setup.options.host = config_.host;
+    setup.options.frames = m_config.frameLimit;
+    setup.options.writable = m_writable;
+    setup.options.host = m_config.host;
     if (setup.options.host.updateUrl.empty()) setup.options.host.updateUrl = "http://127.0.0.1:9/";
-    if (config_.withExternalStorage) {
-        external_ = base_ + "/sdcard";
-        setup.options.host.externalStorage = external_;
+    if (m_config.withExternalStorage) {
+        m_external = m_base + "/sdcard";
+        setup.options.host.externalStorage = m_external;
     }
-    setup.resourceRoot = config_.resources;
-    setup.quietConsole = !config_.echoLog;
+    setup.resourceRoot = m_config.resources;
+    setup.quietConsole = !m_config.echoLog;
     setup.shutdownLibraries = false;  // more clients may follow in this process
-    app_ = std::make_unique<host::desktop::ClientApp>(std::move(setup));
-    if (!app_->start(&error_)) return false;
+    m_app = std::make_unique<host::desktop::ClientApp>(std::move(setup));
+    if (!m_app->start(&m_error)) return false;
     return true;
 }
 
 void HeadlessClient::step(long frames) {
-    if (app_) app_->step(frames);
+    if (m_app) m_app->step(frames);
 }
 
 bool HeadlessClient::stepUntil(const std::function<bool()>& condition, long maxFrames) {
     for (long n = 0;; ++n) {
         if (condition()) return true;
-        if (n >= maxFrames || !app_ || app_->finished()) return false;
-        app_->step(1);
+        if (n >= maxFrames || !m_app || m_app->finished()) return false;
+        m_app->step(1);
     }
 }
 
@@ -115,9 +115,9 @@ bool HeadlessClient::waitFor(const std::function<bool()>& condition, long maxFra
     const auto until = std::chrono::steady_clock::now() + wall;
     for (long n = 0;; ++n) {
         if (condition()) return true;
-        if (n >= maxFrames || !app_ || app_->finished() || std::chrono::steady_clock::now() >= until)
+        if (n >= maxFrames || !m_app || m_app->finished() || std::chrono::steady_clock::now() >= until)
             return false;
-        app_->step(1);
+        m_app->step(1);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
@@ -153,7 +153,7 @@ ScriptRun HeadlessClient::play(const std::string& script, const std::string& scr
         r.error = p.error;
         return r;
     }
-    GameScriptTarget target(*app_, screenshotFolder);
+    GameScriptTarget target(*m_app, screenshotFolder);
     return playScript(p.commands, target);
 }
 

@@ -54,7 +54,7 @@ public:
 
     // Starts the engine, the host and the game. False with error() when it cannot.
     bool start();
-    const std::string& error() const { return error_; }
+    const std::string& error() const { return m_error; }
 
     // Frames of 1/60 s on the manual clock.
     void step(long frames = 1);
@@ -85,23 +85,23 @@ public:
     bool type(const std::string& text);
     void back();
 
-    std::vector<std::string> log() const { return app_->logLines(); }
-    bool logContains(const std::string& text) const { return app_->logContains(text); }
-    bool screenshot(const std::string& path) { return app_->saveScreenshot(path); }
+    std::vector<std::string> log() const { return m_app->logLines(); }
+    bool logContains(const std::string& text) const { return m_app->logContains(text); }
+    bool screenshot(const std::string& path) { return m_app->saveScreenshot(path); }
 
     // Plays script text; screenshots go to `screenshotFolder` (empty: skipped).
     ScriptRun play(const std::string& script, const std::string& screenshotFolder = "");
 
-    host::desktop::DesktopHost& host() { return app_->host(); }
-    host::desktop::ClientApp& app() { return *app_; }
-    const std::string& writableFolder() const { return writable_; }
-    const std::string& externalFolder() const { return external_; }
+    host::desktop::DesktopHost& host() { return m_app->host(); }
+    host::desktop::ClientApp& app() { return *m_app; }
+    const std::string& writableFolder() const { return m_writable; }
+    const std::string& externalFolder() const { return m_external; }
 
 private:
-    ClientConfig config_;
-    std::string base_, writable_, external_;
-    std::unique_ptr<host::desktop::ClientApp> app_;
-    std::string error_;
+    ClientConfig m_config;
+    std::string m_base, m_writable, m_external;
+    std::unique_ptr<host::desktop::ClientApp> m_app;
+    std::string m_error;
 };
 
 // The development server, run from its built binary.
@@ -117,12 +117,12 @@ public:
     DevServer(const DevServer&) = delete;
     DevServer& operator=(const DevServer&) = delete;
 
-    std::uint16_t gatePort() const { return gatePort_; }
-    std::uint16_t gamePort() const { return gamePort_; }
-    std::uint16_t payPort() const { return payPort_; }
+    std::uint16_t gatePort() const { return m_gatePort; }
+    std::uint16_t gamePort() const { return m_gamePort; }
+    std::uint16_t payPort() const { return m_payPort; }
     // 0 unless started with --updates or --pictures.
-    std::uint16_t updatePort() const { return updatePort_; }
-    const std::string& databasePath() const { return db_; }
+    std::uint16_t updatePort() const { return m_updatePort; }
+    const std::string& databasePath() const { return m_db; }
     bool running() const;
     // What the server printed so far.
     std::string output() const;
@@ -132,9 +132,9 @@ public:
 private:
     friend struct DevServerStart startDevServer(const DevServerConfig& config);
     DevServer() = default;
-    mutable int pid_ = -1;  // -1 once it has exited and was reaped
-    std::uint16_t gatePort_ = 0, gamePort_ = 0, payPort_ = 0, updatePort_ = 0;
-    std::string folder_, db_, outputFile_;
+    mutable int m_pid = -1;  // -1 once it has exited and was reaped
+    std::uint16_t m_gatePort = 0, m_gamePort = 0, m_payPort = 0, m_updatePort = 0;
+    std::string m_folder, m_db, m_outputFile;
 };
 
 struct DevServerStart {
