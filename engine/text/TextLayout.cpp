@@ -116,7 +116,7 @@ bool breaksAnywhere(std::uint32_t cp) {
 
 class Measurer {
 public:
-    explicit Measurer(TTF_Font* const* fonts) : fonts_(fonts) {}
+    explicit Measurer(TTF_Font* const* fonts) : m_fonts(fonts) {}
     std::vector<Run> runs(const std::vector<Glyph>& g, std::size_t from, std::size_t to) const {
         std::vector<Run> out;
         for (std::size_t i = from; i < to; ++i) {
@@ -129,13 +129,13 @@ public:
         int w = 0;
         for (const Run& r : runs(g, from, to)) {
             int rw = 0, rh = 0;
-            if (TTF_SizeUTF8(fonts_[r.font], r.text.c_str(), &rw, &rh) == 0) w += rw;
+            if (TTF_SizeUTF8(m_fonts[r.font], r.text.c_str(), &rw, &rh) == 0) w += rw;
         }
         return w;
     }
 
 private:
-    TTF_Font* const* fonts_;
+    TTF_Font* const* m_fonts;
 };
 
 // Straight-alpha "over" of a glyph surface (any format) onto the RGBA canvas, tinted by colour.

@@ -56,16 +56,16 @@ protected:
         setNativeHandlers(h);
     }
     void TearDown() override {
-        host_.reset();
+        m_host.reset();
         clearNativeHandlers();
         HostMethods::instance().clear();
         fs::remove_all(base);
     }
 
     DesktopHost& make() {
-        host_ = std::make_unique<DesktopHost>(config, hooks);
-        host_->install();
-        return *host_;
+        m_host = std::make_unique<DesktopHost>(config, hooks);
+        m_host->install();
+        return *m_host;
     }
     void seen(const std::string& what) {
         std::lock_guard<std::mutex> lock(mutex);
@@ -93,7 +93,7 @@ protected:
     fs::path base;
     DesktopConfig config;
     DesktopHooks hooks;
-    std::unique_ptr<DesktopHost> host_;
+    std::unique_ptr<DesktopHost> m_host;
     std::mutex mutex;
     std::vector<std::function<void()>> posted;
     std::vector<std::pair<std::string, std::thread::id>> events;

@@ -119,7 +119,7 @@ protected:
     }
     void TearDown() override {
         input.reset();
-        host_.reset();
+        m_host.reset();
         clearNativeHandlers();
         HostMethods::instance().clear();
         fs::remove_all(base);
@@ -128,20 +128,20 @@ protected:
     // A fresh host and router, with nothing told yet.
     void make() {
         input.reset();
-        host_ = std::make_unique<DesktopHost>(config, hooks);
-        host_->install();
-        input = std::make_unique<LoginDialogInput>(host_->loginDialog());
+        m_host = std::make_unique<DesktopHost>(config, hooks);
+        m_host->install();
+        input = std::make_unique<LoginDialogInput>(m_host->loginDialog());
         posted.clear();
         told.clear();
         tokensFor.clear();
     }
     // The game asks for the channel login.
     LoginDialog& ask() {
-        if (!host_) make();
+        if (!m_host) make();
         EXPECT_TRUE(callObjectVoid(kActivityClass, kActivityGetter, "showLoginDialog", "()V", {}));
         return dialog();
     }
-    LoginDialog& dialog() { return host_->loginDialog(); }
+    LoginDialog& dialog() { return m_host->loginDialog(); }
     // Routes the events; true when every one of them reached the game.
     bool send(const std::vector<SDL_Event>& events) {
         bool all = true;
@@ -169,7 +169,7 @@ protected:
     fs::path base;
     DesktopConfig config;
     DesktopHooks hooks;
-    std::unique_ptr<DesktopHost> host_;
+    std::unique_ptr<DesktopHost> m_host;
     std::unique_ptr<LoginDialogInput> input;
     std::vector<std::function<void()>> posted;
     std::vector<std::string> told;
@@ -261,7 +261,7 @@ TEST_F(LoginDialogRouting, LoggingInTellsTheGameTheTypedAccountAndRemembersIt) {
         EXPECT_EQ(answers(), std::vector<std::string>{"login 777 token-for-777"});
         EXPECT_EQ(tokensFor, std::vector<std::string>{"777"});
         EXPECT_EQ(loadLastAccount(config.lastAccountFile), std::optional<std::string>("777"));
-        EXPECT_EQ(host_->currentMemberId(), "777");
+        EXPECT_EQ(m_host->currentMemberId(), "777");
 
         // The next login offers it again, in this process and in the next one.
         EXPECT_EQ(ask().account(), "777");
@@ -554,23 +554,23 @@ class LoginDialogScreen : public entrytest::EntryScreenTest {
 protected:
     testsupport::ClientConfig clientConfig() override {
         char tmpl[] = "/tmp/login-dialog-screen-XXXXXX";
-        folder_ = mkdtemp(tmpl) ? tmpl : "/tmp";
+        m_folder = mkdtemp(tmpl) ? tmpl : "/tmp";
         testsupport::ClientConfig c;
         c.host.loginDialog = true;
-        c.host.lastAccountFile = folder_ + "/last-account";
+        c.host.lastAccountFile = m_folder + "/last-account";
         return c;
     }
     void TearDown() override {
-        input_.reset();
+        m_input.reset();
         EntryScreenTest::TearDown();
-        if (folder_ != "/tmp") fs::remove_all(folder_);
+        if (m_folder != "/tmp") fs::remove_all(m_folder);
     }
     LoginDialog& dialog() { return client().host().loginDialog(); }
     void deliver(const std::vector<SDL_Event>& events) {
-        if (!input_) input_ = std::make_unique<LoginDialogInput>(dialog());
+        if (!m_input) m_input = std::make_unique<LoginDialogInput>(dialog());
         engine::Director* d = engine::Director::getInstance();
         for (const SDL_Event& e : events) {
-            if (!input_->route(e)) continue;
+            if (!m_input->route(e)) continue;
             auto at = [&](int x, int y) { return d->convertFramePointToDesign(engine::Vec2(x, y)); };
             if (e.type == SDL_MOUSEBUTTONDOWN) d->injectTouchBegan(0, at(e.button.x, e.button.y));
             if (e.type == SDL_MOUSEBUTTONUP) d->injectTouchEnded(0, at(e.button.x, e.button.y));
@@ -582,7 +582,7 @@ protected:
     bool openByStart() {
         if (!reachLogin()) return false;
         engine::Node* start = CLoginView::getHinstance()->getStartButton();
-        startAt_ = testsupport::centreOf(start);
+        m_startAt = testsupport::centreOf(start);
         return client().tap(start) && client().stepUntil([&] { return dialog().isOpen(); }, 10);
     }
     std::vector<SDL_Event> clickAt(engine::Vec2 p) {
@@ -600,9 +600,9 @@ protected:
         return client().screenshot(std::string(LOGIN_DIALOG_SCREENSHOT_DIR) + "/" + name + ".png");
     }
 
-    std::string folder_;
-    std::unique_ptr<LoginDialogInput> input_;
-    engine::Vec2 startAt_;
+    std::string m_folder;
+    std::unique_ptr<LoginDialogInput> m_input;
+    engine::Vec2 m_startAt;
 };
 
 TEST_F(LoginDialogScreen, APersonTypesTheAccountOverTheLoginScreenAndTheGameLogsInWithIt) {
@@ -639,7 +639,7 @@ TEST_F(LoginDialogScreen, APersonTypesTheAccountOverTheLoginScreenAndTheGameLogs
     EXPECT_FALSE(dialog().isOpen());
     ASSERT_TRUE(client().stepUntil([&] { return server().hasSent(kMsgC2PLoginVostrik); }, 60));
     EXPECT_EQ(server().lastSent<net_protocol::C2PLoginVostrik>(kMsgC2PLoginVostrik).member_id(), 4321);
-    EXPECT_EQ(loadLastAccount(folder_ + "/last-account"), std::optional<std::string>("4321"));
+    EXPECT_EQ(loadLastAccount(m_folder + "/last-account"), std::optional<std::string>("4321"));
     EXPECT_NE(pixel(panel.x0 + 8, panel.midY()), (std::array<int, 3>{247, 247, 250}));
 }
 
@@ -647,7 +647,7 @@ TEST_F(LoginDialogScreen, WhileOpenTheLoginScreenDoesNotAnswerAndCancelLeavesItA
     ASSERT_TRUE(openByStart());
     const int connects = server().connectCount();
     // A click on the start button does not reach it.
-    deliver(clickAt(startAt_));
+    deliver(clickAt(m_startAt));
     EXPECT_FALSE(client().logContains("host: login dialog already open"));
     EXPECT_TRUE(dialog().isOpen());
 
@@ -660,10 +660,10 @@ TEST_F(LoginDialogScreen, WhileOpenTheLoginScreenDoesNotAnswerAndCancelLeavesItA
     EXPECT_EQ(server().connectCount(), connects);
     EXPECT_EQ(engine::Director::getInstance()->getRunningScene(), CLoginScene::m_this);
     EXPECT_TRUE(client().findAll<GUIMessageBox>().empty());
-    EXPECT_FALSE(fs::exists(folder_ + "/last-account"));
+    EXPECT_FALSE(fs::exists(m_folder + "/last-account"));
 
     // Closed, the same click reaches the start button and asks again.
-    deliver(clickAt(startAt_));
+    deliver(clickAt(m_startAt));
     ASSERT_TRUE(client().stepUntil([&] { return dialog().isOpen(); }, 10));
     deliver(click(kLayout.logIn));
     ASSERT_TRUE(client().stepUntil([&] { return server().hasSent(kMsgC2PLoginVostrik); }, 60));

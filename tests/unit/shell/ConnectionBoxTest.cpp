@@ -26,36 +26,36 @@ using shelltest::ShellTest;
 class ClosingPeer {
 public:
     ClosingPeer() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+        ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
         socklen_t len = sizeof(a);
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
-        ::listen(fd_, 1);
-        thread_ = std::thread([this] {
-            const int c = ::accept(fd_, nullptr, nullptr);
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
+        m_port = ntohs(a.sin_port);
+        ::listen(m_fd, 1);
+        m_thread = std::thread([this] {
+            const int c = ::accept(m_fd, nullptr, nullptr);
             if (c >= 0) {
                 ::close(c);
-                accepted_ = true;
+                m_accepted = true;
             }
         });
     }
     ~ClosingPeer() {
-        ::shutdown(fd_, SHUT_RDWR);
-        ::close(fd_);
-        thread_.join();
+        ::shutdown(m_fd, SHUT_RDWR);
+        ::close(m_fd);
+        m_thread.join();
     }
-    uint16_t port() const { return port_; }
-    bool accepted() const { return accepted_; }
+    uint16_t port() const { return m_port; }
+    bool accepted() const { return m_accepted; }
 
 private:
-    std::atomic<bool> accepted_{false};
-    int fd_ = -1;
-    uint16_t port_ = 0;
-    std::thread thread_;
+    std::atomic<bool> m_accepted{false};
+    int m_fd = -1;
+    uint16_t m_port = 0;
+    std::thread m_thread;
 };
 
 // A port nobody listens on.
