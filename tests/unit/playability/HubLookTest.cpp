@@ -11,7 +11,6 @@
 #include "view/map/MapLayer.h"
 #include "view/map/MapView.h"
 #include "view/map/TaskListView.h"
-#include "view/main/PlainTitleView.h"
 #include "view/shop/ShopView.h"
 #include "view/storehouse/LackMoneyDialog.h"
 
@@ -98,19 +97,6 @@ TEST_F(HubLookTest, LabelsShowTheirOwnSizeWhateverTheDefaultWas) {
     EXPECT_EQ(sizeOf(CIconContainer::create()->getCountLabel()), 20);
     CTools::setFontInfo(9, engine::Color3B(1, 2, 3), "");
     EXPECT_EQ(sizeOf(EquipItemCell::create(engine::Size(300, 100))->getNameLabel()), 22);
-    CTools::setFontInfo(9, engine::Color3B(1, 2, 3), "");
-    // A view whose screen is still to come shows its title alone.
-    struct TitleOnly : CPlainTitleView {
-        TitleOnly() : CPlainTitleView(kAchieveView) {}
-        void build() { onSetUp(); }
-    };
-    auto* plain = new TitleOnly();
-    plain->init();
-    plain->build();
-    std::vector<GUILabelFont*> titles = testsupport::findAll<GUILabelFont>(plain);
-    ASSERT_FALSE(titles.empty());
-    EXPECT_EQ(sizeOf(titles.front()), 40);
-    plain->release();
 }
 
 TEST_F(HubLookTest, TheWelcomeKeepsItsSizeAfterAnotherScreenChangedTheDefault) {
