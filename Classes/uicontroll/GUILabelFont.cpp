@@ -91,13 +91,15 @@ void GUILabelFont::setColor(const Color3B& color) {
 void GUILabelFont::setOpacity(unsigned char opacity) { Node::setOpacity(opacity); }
 
 void GUILabelFont::setFontSize(float size) {
-    if (m_text == nullptr) return;
+    // Each change draws the text again: fitting loops set the same size often.
+    if (m_text == nullptr || m_text->getFontSize() == size) return;
     m_text->setFontSize(size);
     refresh();
 }
 
 void GUILabelFont::setDimensions(float width, float height) {
-    if (m_text != nullptr) m_text->setDimensions(Size(width, height));
+    if (m_text != nullptr && !(m_text->getDimensions() == Size(width, height)))
+        m_text->setDimensions(Size(width, height));
     if (m_bitmap != nullptr) m_bitmap->setWidth(width);
     refresh();
 }
@@ -245,6 +247,10 @@ void CColorfulLable::setAppendValueColor(const Color3B& color) {
 }
 void CColorfulLable::setKeyValueDistance(int distance) {
     m_keyValueDistance = distance;
+    relayout();
+}
+void CColorfulLable::setFontSize(float size) {
+    for (GUILabelFont* part : {m_key, m_value, m_append}) part->setFontSize(size);
     relayout();
 }
 void CColorfulLable::setAppendValueDistance(int distance) {

@@ -100,6 +100,8 @@ public:
     void setAppendValueColor(const engine::Color3B& color);
     void setKeyValueDistance(int distance);
     void setAppendValueDistance(int distance);
+    // All three parts in one size, laid out again.
+    void setFontSize(float size);
     GUILabelFont* getKeyLabel() const { return m_key; }
     GUILabelFont* getValueLabel() const { return m_value; }
     GUILabelFont* getAppendLabel() const { return m_append; }

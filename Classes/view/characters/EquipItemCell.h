@@ -23,6 +23,12 @@ class Scale9Sprite;
 class EquipItemCell : public engine::Node {
 public:
     static constexpr int kValueCount = 4;
+    static constexpr float kNameFontSize = 22;
+    static constexpr float kLabelFontSize = 20;
+    // A text that does not fit is set smaller, never below this.
+    static constexpr float kSmallestFontSize = 12;
+    // The row picture's wooden band: texts stay inside it at the sides.
+    static constexpr float kFrameBand = 11;
     // Role entries up to this id are the player's own heroes: they show the player's name.
     static constexpr int kLastOwnRoleId = 5;
 
@@ -61,6 +67,9 @@ public:
     CStarBar* getStarBar() const { return m_starBar; }
     GUILabelFont* getStarCaption() const { return m_starCaption; }
     engine::Scale9Sprite* getBackground() const { return m_bg; }
+    // Sets each text in the largest size (down to the smallest) in which it keeps clear of its
+    // neighbours and inside the row; a description with nothing below it may take a second line.
+    void fitTexts();
 
 protected:
     EquipItemCell() = default;
@@ -69,6 +78,14 @@ protected:
     void showEmpty();
     void showStars(bool visible);
     void setRow(int index, const std::string& key, const std::string& value, bool visible = true);
+    // Whether label `index` shows any text.
+    bool showsText(int index) const;
+    // Label `index` in one line of that size.
+    void setLineSize(int index, float size);
+    // Where label `index`'s text ends, in the row's coordinates.
+    float rightOf(int index) const;
+    void fitName();
+    void fitDescription(float right);
 
     engine::Size m_size;
     engine::Scale9Sprite* m_bg = nullptr;        // child

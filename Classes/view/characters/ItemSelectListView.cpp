@@ -17,10 +17,16 @@
 
 namespace {
 const engine::Size kRowSize(400, 105);
-const engine::Size kListSize(400, 380);
-const engine::Size kBorderSize(440, 423);
 const engine::Size kCurrentPanelSize(440, 150);
-constexpr float kButtonY = 35;
+constexpr float kCurrentPanelTopGap = 80 + 150 / 2.f;  // from the window's top to the panel's bottom
+constexpr float kListWidth = 400;
+constexpr float kBorderWidth = 440;
+// The list's frame holds the buttons: it reaches down to this far from the window's bottom (as far as
+// the current panel keeps from its top), the buttons stand just inside its band, the list just above
+// them and, at the top, below the shade, so the first row shows clear.
+constexpr float kBorderBottom = 5;
+constexpr float kButtonClearance = 2;  // between the frame's band and the buttons
+constexpr float kListClearance = 4;    // between the buttons and the list
 
 // The row's dialog-kind fill: characters keep their template id and stars even without a role entry.
 const sRoleInfo* roleEntry(int templateId) {
@@ -44,32 +50,42 @@ CItemSelectListView::CItemSelectListView() {
     m_currentCell->setPosition(kCurrentPanelSize.width / 2, kCurrentPanelSize.height - 76);
     panel->addChild(m_currentCell);
 
-    m_border = CMaskBorder::create(kBorderSize);
-    m_border->setPosition(win.width / 2, win.height / 2 - 40);
-    addChild(m_border, 1);
-    m_table = GUITableView::create(
-        0, kRowSize, kListSize,
-        engine::CallFuncN::create(this, ENGINE_CALLFUNC_N(CItemSelectListView::_onCellUpdate)));
-    m_table->SetTouchedCallback(
-        engine::CallFuncN::create(this, ENGINE_CALLFUNC_N(CItemSelectListView::_onCellTouched)));
-    m_table->setTouchPriority(controlPriority());
-    m_table->setPosition(0, 0);
-    m_border->setContentNode(m_table);
-
     m_closeButton =
         GUIButton::create("green2_normal_min.png", "green2_down_min.png", "guanbitext.png", "guanbitext.png");
     m_closeButton->SetCallback(
         engine::CallFuncN::create(this, ENGINE_CALLFUNC_N(CItemSelectListView::_onCloseBtn)));
     m_closeButton->setTouchPriority(controlPriority());
-    m_closeButton->setPosition(win.width * 0.5f, kButtonY);
     addChild(m_closeButton, 2);
     m_unselectButton =
         GUIButton::create("red_normal_min.png", "red_down_min.png", "chexia.png", "chexia.png");
     m_unselectButton->SetCallback(
         engine::CallFuncN::create(this, ENGINE_CALLFUNC_N(CItemSelectListView::_onUnselectBtn)));
     m_unselectButton->setTouchPriority(controlPriority());
-    m_unselectButton->setPosition(win.width * 0.6f, kButtonY);
     addChild(m_unselectButton, 2);
+
+    // The list's frame from under the current panel down to the window's bottom, holding the buttons.
+    const float borderTop = win.height - kCurrentPanelTopGap;
+    const float borderY = (borderTop + kBorderBottom) / 2;
+    m_border = CMaskBorder::create(engine::Size(kBorderWidth, borderTop - kBorderBottom));
+    m_border->setPosition(win.width / 2, borderY);
+    addChild(m_border, 1);
+    const float buttonHalf =
+        std::max(m_closeButton->getContentSize().height, m_unselectButton->getContentSize().height) / 2;
+    const float buttonY = kBorderBottom + CMaskBorder::kFrameBand + kButtonClearance + buttonHalf;
+    m_closeButton->setPosition(win.width * 0.5f, buttonY);
+    m_unselectButton->setPosition(win.width * 0.6f, buttonY);
+
+    const float listTop = borderTop - CMaskBorder::kShadeReach;
+    const float listBottom = buttonY + buttonHalf + kListClearance;
+    m_table = GUITableView::create(
+        0, kRowSize, engine::Size(kListWidth, listTop - listBottom),
+        engine::CallFuncN::create(this, ENGINE_CALLFUNC_N(CItemSelectListView::_onCellUpdate)));
+    m_table->SetTouchedCallback(
+        engine::CallFuncN::create(this, ENGINE_CALLFUNC_N(CItemSelectListView::_onCellTouched)));
+    m_table->setTouchPriority(controlPriority());
+    // In the border's own coordinates (centred on it).
+    m_table->setPosition(0, (listTop + listBottom) / 2 - borderY);
+    m_border->setContentNode(m_table);
 }
 
 CItemSelectListView::~CItemSelectListView() {
@@ -95,19 +111,25 @@ void CItemSelectListView::showKind(int kind) {
 
 void CItemSelectListView::show(int kind) {
     showKind(kind);
+    reloadFromStart();
+}
+
+void CItemSelectListView::reloadFromStart() {
     m_table->reloadData();
+    // A reload keeps the offset, and a list filled after it was made would open at its last rows.
+    m_table->scrollToStart();
 }
 
 void CItemSelectListView::show(int kind, const CRoleSortFunction& order) {
     showKind(kind);
     exchangeSort(m_roles, order);
-    m_table->reloadData();
+    reloadFromStart();
 }
 
 void CItemSelectListView::show(int kind, const CEquipSortFunction& order) {
     showKind(kind);
     exchangeSort(m_equips, order);
-    m_table->reloadData();
+    reloadFromStart();
 }
 
 void CItemSelectListView::show(int kind, const CItemSortFunction& order) {
@@ -120,7 +142,7 @@ void CItemSelectListView::show(int kind, const CItemSortFunction& order) {
         m_items[i] = rows[i].first;
         m_itemCounts[i] = rows[i].second;
     }
-    m_table->reloadData();
+    reloadFromStart();
 }
 
 unsigned int CItemSelectListView::getRowCount() const {

@@ -62,6 +62,7 @@ public:
     const std::vector<net_protocol::Equip>& getEquips() const { return m_equips; }
     const std::vector<net_protocol::Item>& getItems() const { return m_items; }
     GUITableView* getTable() const { return m_table; }
+    CMaskBorder* getBorder() const { return m_border; }
     EquipItemCell* getCurrentCell() const { return m_currentCell; }
     engine::Node* getCurrentPanel() const { return m_currentPanel; }
     GUIButton* getCloseButton() const { return m_closeButton; }
@@ -77,6 +78,8 @@ public:
 private:
     using Dialog::show;
     void showKind(int kind);
+    // Reloads the table showing its first row at the top.
+    void reloadFromStart();
     void fillList();
     void showCurrent();
     // Fills `cell` for row `index` of the list kind.

@@ -19,6 +19,12 @@ public:
     static constexpr unsigned char kShadeOpacity = 150;
     // The shades' centres sit this far inside the panel's top and bottom edges.
     static constexpr float kShadeInset = 50.f;
+    // How far from the top and bottom edges the shades darken what lies under them (the shade
+    // picture is dark at its edge and clear beyond this): a list whose first row starts below it
+    // shows that row clear.
+    static constexpr float kShadeReach = 40.f;
+    // The frame's drawn band along every edge: what must show whole stays this far inside.
+    static constexpr float kFrameBand = 8.f;
 
     static CMaskBorder* create(const engine::Size& size);
 
