@@ -67,6 +67,15 @@ void CGuideStep::addSpeaker(GUIClippingLayer* overlay, const CGuideConfigManager
     engine::Scale9Sprite* bubble = CTools::createScale9(kBubblePicture);
     const engine::Size text = word->getContentSize();
     bubble->setContentSize(engine::Size(text.width + kBubbleMargin * 2, text.height + kBubbleMargin * 2));
+    // A speaker near the screen's edge keeps its line on the screen: the bubble slides inwards.
+    const float winWidth = engine::Director::getInstance()->getWinSize().width;
+    const float halfBubble = bubble->getContentSize().width / 2;
+    const float centreX =
+        speaker->getPositionX() - speaker->getContentSize().width / 2 + word->getPositionX();
+    float shift = 0;
+    if (centreX - halfBubble < 0) shift = halfBubble - centreX;
+    if (centreX + halfBubble + shift > winWidth) shift = winWidth - halfBubble - centreX;
+    word->setPositionX(word->getPositionX() + shift);
     bubble->setPosition(word->getPosition());
     speaker->addChild(bubble, 1);
     overlay->addChild(speaker, 1, kSpeakerTag);

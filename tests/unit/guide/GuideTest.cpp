@@ -3,6 +3,7 @@
 #include "GuideFixture.h"
 #include "Net/NetHooks.h"
 #include "SceneQuery.h"
+#include "engine/render/Scale9Sprite.h"
 #include "engine/scene/Layer.h"
 #include "guilde/GuideGate.h"
 #include "guilde/GuideSteps.h"
@@ -212,4 +213,33 @@ TEST_F(GuideTest, TheControllerGoesWithTheMainSceneAndWithTheConnection) {
     reenterAt(3);
     ASSERT_NE(CGuideController::m_this, nullptr);
     EXPECT_EQ(CGuideController::m_this->getCurrentStepId(), 4);
+}
+
+TEST_F(GuideTest, EveryStepsLineStaysOnTheScreen) {
+    CGuideController* guide = openAt(0);
+    ASSERT_NE(guide, nullptr);
+    GUIClippingLayer* overlay = guide->getOverlay();
+    const std::vector<sGuideStepInfo>& steps = CGuideConfigManager::getHinstance()->getSteps();
+    const float width = engine::Director::getInstance()->getWinSize().width;
+    int bubbles = 0;
+    // Each step drawn in turn on the tutorial's own overlay.
+    for (int index = 0; index < static_cast<int>(steps.size()); ++index) {
+        SCOPED_TRACE(index);
+        for (int tag :
+             {CGuideStep::kSpeakerTag, CGuideStep::kPictureTag, CGuideStep::kArrowTag, CGuideStep::kFrameTag})
+            while (overlay->getChildByTag(tag) != nullptr) overlay->removeChildByTag(tag);
+        CGuideStep* step = CGuideStep::create(steps[index], index);
+        step->runStep(overlay);
+        if (engine::Node* speaker = overlay->getChildByTag(CGuideStep::kSpeakerTag)) {
+            for (engine::Node* child : speaker->getChildren()) {
+                if (dynamic_cast<engine::Scale9Sprite*>(child) == nullptr) continue;
+                const engine::Rect box = worldBox(child);
+                EXPECT_GE(box.getMinX(), 0.f);
+                EXPECT_LE(box.getMaxX(), width);
+                ++bubbles;
+            }
+        }
+        step->release();
+    }
+    EXPECT_GT(bubbles, 0);
 }
