@@ -286,6 +286,37 @@ bool decodePvrCczInto(const std::uint8_t* data, std::size_t len, int width, int 
     return decodeCcz(data, len, nullptr, rgba, width, height, error);
 }
 
+bool decodePvrCczRows(const std::uint8_t* data, std::size_t len, int width, int height, RowSink row,
+                      void* context, std::string* error) {
+    if (!data || len < 4 || std::memcmp(data, "CCZ!", 4) != 0 || !row || width <= 0 || height <= 0)
+        return fail(error, "not a CCZ file");
+    std::uint32_t size = 0;
+    if (!cczHeader(data, len, size, error)) return false;
+    Inflater z(data + 16, len - 16);
+    std::uint8_t header[kPvrHeader];
+    if (size < kPvrHeader) return fail(error, "not a PVR file");
+    if (!z.read(header, kPvrHeader)) return fail(error, "corrupt CCZ data");
+    PvrLayout l;
+    if (!parsePvrHeader(header, size, l, error)) return false;
+    if (static_cast<int>(l.width) != width || static_cast<int>(l.height) != height)
+        return fail(error, "picture size differs from the one expected");
+    if (!z.skip(l.pixelOffset - kPvrHeader)) return fail(error, "corrupt CCZ data");
+    const bool packed = l.kind == PixelKind::Rgba4444;
+    PixelBuffer rgba(std::size_t(l.width) * 4), stored(packed ? std::size_t(l.width) * 2 : 0);
+    for (std::uint32_t y = 0; y < l.height; ++y) {
+        if (packed) {
+            if (!z.read(stored.data(), stored.size())) return fail(error, "corrupt CCZ data");
+            expand4444(stored.data(), l.width, rgba.data());
+        } else if (!z.read(rgba.data(), rgba.size())) {
+            return fail(error, "corrupt CCZ data");
+        }
+        if (l.premultiplied) unpremultiply(rgba.data(), l.width);
+        row(context, static_cast<int>(y), rgba.data());
+    }
+    if (!z.skip(size - l.pixelOffset - l.pixelBytes()) || !z.atEnd()) return fail(error, "corrupt CCZ data");
+    return true;
+}
+
 bool readPvrCczSize(const std::uint8_t* data, std::size_t len, int& width, int& height, std::string* error) {
     PvrLayout l;
     if (!data || len < 4 || std::memcmp(data, "CCZ!", 4) != 0) {

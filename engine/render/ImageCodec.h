@@ -63,6 +63,13 @@ bool decodePvrCcz(const std::uint8_t* data, std::size_t len, RawImage& out, std:
 bool decodePvrCczInto(const std::uint8_t* data, std::size_t len, int width, int height, std::uint8_t* rgba,
                       std::string* error = nullptr);
 
+// The same, one row at a time: `row(y, rgba)` gets each row (width x 4 bytes, straight alpha) top to
+// bottom as it is inflated, so no buffer of the whole picture is needed. The whole stream is checked
+// as decodePvrCcz checks it; on false the rows already given are not to be used.
+using RowSink = void (*)(void* context, int y, const std::uint8_t* rgba);
+bool decodePvrCczRows(const std::uint8_t* data, std::size_t len, int width, int height, RowSink row,
+                      void* context, std::string* error = nullptr);
+
 // The picture size of a ".pvr.ccz" (or bare PVR) file from its header alone (only the header is
 // inflated); false when the header is not one decodePvrCcz accepts.
 bool readPvrCczSize(const std::uint8_t* data, std::size_t len, int& width, int& height,

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/render/DrawUtil.h"
+#include "engine/render/SpriteFrame.h"
 #include "engine/render/Texture2D.h"
 
 namespace engine {
@@ -72,6 +73,7 @@ void ProgressTimer::draw(Renderer& renderer, const AffineTransform& nodeToWorld)
     DrawState st;
     st.blend = m_sprite->getBlendMode();
     st.grey = m_sprite->isGreyMode();
+    st.source = SpriteFrame::storedRect(m_sprite->getTextureRect(), m_sprite->isTextureRectRotated());
     const AffineTransform& t = nodeToWorld;
     const float alpha = m_percentage / 100.f;
     if (m_type == Type::BAR) {

@@ -170,6 +170,7 @@ void Scale9Sprite::draw(Renderer& renderer, const AffineTransform& nodeToWorld) 
     const Color4B colour = drawColorOf(this);
     DrawState st;
     st.grey = m_grey;
+    st.source = SpriteFrame::storedRect(m_frame->getRect(), m_frame->isRotated());
     Texture2D* tex = m_frame->getTexture();
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col) {

@@ -222,6 +222,7 @@ void Sprite::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
     DrawState st;
     st.blend = m_blend;
     st.grey = m_grey;
+    st.source = SpriteFrame::storedRect(m_rect, m_rectRotated);
     drawQuad(renderer, m_texture, nodeToWorld, c, uv, drawColorOf(this), st);
 }
 

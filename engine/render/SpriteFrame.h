@@ -38,6 +38,10 @@ public:
     // Texture coordinate (0..1) of a point of the upright region, given in pixels from its top-left.
     Vec2 texCoordAt(float x, float y) const { return regionTexCoord(m_texture, m_rect, m_rotated, x, y); }
     static Vec2 regionTexCoord(const Texture2D* texture, const Rect& rect, bool rotated, float x, float y);
+    // The rectangle a region occupies in its texture (the upright size turned when it is stored turned).
+    static Rect storedRect(const Rect& rect, bool rotated) {
+        return rotated ? Rect(rect.origin.x, rect.origin.y, rect.size.height, rect.size.width) : rect;
+    }
 
 private:
     SpriteFrame() = default;

@@ -195,6 +195,9 @@ bool Texture2D::reloadPixels() {
 }
 
 bool Texture2D::isOpaque() {
+    // Grey keeps alpha: a copy not made yet is as opaque as its original.
+    if (m_opacity == Opacity::Unknown && m_image.rgba.empty() && m_greySource)
+        return m_greySource->isOpaque();
     if (m_opacity == Opacity::Unknown && !m_image.rgba.empty()) {
         m_opacity = Opacity::Opaque;
         const std::uint8_t* p = m_image.rgba.data();
@@ -242,6 +245,47 @@ bool Texture2D::decodeInto(std::uint8_t* rgba) {
         }
     }
     learnOpacity(rgba);
+    return true;
+}
+
+namespace {
+// Passes rows on and notes whether any pixel is translucent.
+struct RowScan {
+    RowSink row;
+    void* context;
+    int width;
+    bool translucent = false;
+    static void sink(void* self, int y, const std::uint8_t* rgba) {
+        auto* s = static_cast<RowScan*>(self);
+        if (!s->translucent)
+            for (const std::uint8_t *p = rgba + 3, *end = rgba + std::size_t(s->width) * 4; p < end; p += 4)
+                if (*p != 255) {
+                    s->translucent = true;
+                    break;
+                }
+        s->row(s->context, y, rgba);
+    }
+};
+}  // namespace
+
+bool Texture2D::decodeRows(RowSink row, void* context) {
+    if (!row || m_isGrey || m_image.empty() || m_reloadFailed) return false;
+    RowScan scan{row, context, m_image.width};
+    const std::size_t rowBytes = static_cast<std::size_t>(m_image.width) * 4;
+    if (m_image.rgba.empty() && m_encoded.size() >= 4 && std::memcmp(m_encoded.data(), "CCZ!", 4) == 0) {
+        std::string why;
+        if (!decodePvrCczRows(m_encoded.data(), m_encoded.size(), m_image.width, m_image.height,
+                              &RowScan::sink, &scan, &why)) {
+            log("texture: cannot decode %s: %s", m_path.c_str(), why.c_str());
+            m_reloadFailed = true;
+            return false;
+        }
+    } else {
+        const RawImage& img = getImage();
+        if (img.rgba.empty()) return false;
+        for (int y = 0; y < img.height; ++y) RowScan::sink(&scan, y, img.rgba.data() + rowBytes * y);
+    }
+    if (m_opacity == Opacity::Unknown) m_opacity = scan.translucent ? Opacity::Translucent : Opacity::Opaque;
     return true;
 }
 

@@ -47,12 +47,23 @@ public:
     // when that cannot be done (the caller then takes getImage()).
     bool decodeInto(std::uint8_t* rgba);
 
+    // Gives the pixels one row at a time (RGBA, straight alpha, top to bottom) without keeping them: a
+    // sheet is inflated row by row, kept pixels are handed over as they are, other files are decoded
+    // (and their pixels let go again once uploaded). Learns the opacity. False when that fails (rows
+    // given before then are not to be used). Not for grey copies: they are made from their original.
+    bool decodeRows(RowSink row, void* context);
+    // A picture that lets its pixels go once uploaded and decodes them again when needed: one from a
+    // file, or a grey copy.
+    bool isReloadable() const { return !m_encoded.empty() || m_greySource; }
+
     // Called by a renderer once it holds the pixels: a picture from a file lets them go.
     void uploaded();
 
     // Same picture in grey (luminance 0.299 r + 0.587 g + 0.114 b, alpha kept); made once and kept.
     Texture2D* getGreyCopy();
     bool isGreyCopy() const { return m_isGrey; }
+    // A grey copy's original (null for other pictures).
+    Texture2D* getGreySource() const { return m_greySource; }
 
     // Alpha (0..255) at a pixel, from the top-left; 0 outside.
     std::uint8_t alphaAt(int x, int y);

@@ -30,6 +30,10 @@ enum class BlendMode {
 struct DrawState {
     BlendMode blend = BlendMode::Alpha;
     bool grey = false;  // draw the texture in grey (luma of rgb, alpha kept)
+    // Where in the texture the drawn picture lies (pixels from the top-left; empty when unknown), such
+    // as a sprite frame's rectangle in its sheet: a renderer may keep that part of a large texture
+    // alone, and one part serves every draw of the picture, whatever share of it each one shows.
+    Rect source;
 };
 
 // Where the design area lands on the frame (window or off-screen surface), in frame pixels.

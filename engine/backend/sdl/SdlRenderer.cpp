@@ -12,10 +12,22 @@
 
 namespace engine {
 
-struct SdlRenderer::Upload {
+struct SdlRenderer::Region {
     SDL_Texture* texture = nullptr;
+    PixelBox texels;  // the part of the picture it holds; sides powers of two
+    std::uint64_t lastFrame = 0;
+};
+
+struct SdlRenderer::Upload {
+    SDL_Texture* texture = nullptr;  // the whole picture; null for a sheet kept in regions
     SdlRenderer* renderer = nullptr;
     std::uint64_t lastFrame = 0;  // the drawn frame that last used it
+    std::vector<Region> regions;
+};
+
+struct SdlRenderer::RegionNeed {
+    PixelBox texels;
+    bool grey = false;
 };
 
 namespace {
@@ -23,6 +35,32 @@ namespace {
 // SDL_ConvertPixels does between the two, without a second buffer.
 void toTextureOrder(std::uint8_t* p, std::size_t count) {
     for (std::uint8_t* end = p + count * 4; p != end; p += 4) std::swap(p[0], p[2]);
+}
+
+bool isPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
+
+int powerOfTwoAtLeast(int v) {
+    int p = 1;
+    while (p < v) p <<= 1;
+    return p;
+}
+
+// Sheets at least this large are kept in regions; smaller pictures cost little whole.
+constexpr long kRegionMinPixels = 512L * 512;
+
+// Where the region for `texels` lies in a w x h picture: sides the powers of two that hold them, placed
+// at the texels unless that passes the picture's edge (then against the edge, so it holds only the
+// picture's own pixels and clamps where the picture clamps).
+void regionPlace(int x0, int x1, int size, int& at, int& side) {
+    side = powerOfTwoAtLeast(x1 - x0);
+    at = std::min(x0, size - side);
+}
+
+long regionArea(int x0, int y0, int x1, int y1, int w, int h) {
+    int ax, sx, ay, sy;
+    regionPlace(x0, x1, w, ax, sx);
+    regionPlace(y0, y1, h, ay, sy);
+    return static_cast<long>(sx) * sy;
 }
 }  // namespace
 
@@ -91,6 +129,7 @@ void SdlRenderer::destroyUpload(void* owner, void* handle) {
     // again (and a picture from a file lets its pixels go again) even if nothing else changed.
     if (u->lastFrame == self->m_framesDrawn) self->m_forceDraw = true;
     if (u->texture) SDL_DestroyTexture(u->texture);
+    for (const Region& r : u->regions) SDL_DestroyTexture(r.texture);
     self->m_uploads.erase(u);
     delete u;
 }
@@ -144,7 +183,7 @@ SDL_Texture* SdlRenderer::textureFor(Texture2D* texture, bool grey) {
         // Software scaling stays nearest whatever the blend mode (SDL filters only unblended copies,
         // so pictures would look different depending on their transparency).
         SDL_SetTextureScaleMode(t, m_software ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-        auto* u = new Upload{t, this, m_framesDrawn};
+        auto* u = new Upload{t, this, m_framesDrawn, {}};
         slot.owner = this;
         slot.handle = u;
         slot.version = src->getVersion();
@@ -156,6 +195,224 @@ SDL_Texture* SdlRenderer::textureFor(Texture2D* texture, bool grey) {
     auto* u = static_cast<Upload*>(slot.handle);
     u->lastFrame = m_framesDrawn;
     return u->texture;
+}
+
+void SdlRenderer::setSheetRegions(bool on) {
+    if (on == m_regions) return;
+    releaseTextures();
+    m_regions = on;
+}
+
+std::size_t SdlRenderer::getRegionCount() const {
+    std::size_t n = 0;
+    for (const auto& [u, t] : m_uploads) n += u->regions.size();
+    return n;
+}
+
+bool SdlRenderer::drawsInRegions(Texture2D* t) const {
+    // Only the software renderer's sampling is known to stay the same; the picture must let its
+    // pixels go (else a region would only add to them) and have sides that are powers of two.
+    if (!m_software || !m_regions || !t || t->isGreyCopy() || !t->isReloadable()) return false;
+    const int w = t->getPixelsWide(), h = t->getPixelsHigh();
+    return isPowerOfTwo(w) && isPowerOfTwo(h) && static_cast<long>(w) * h >= kRegionMinPixels;
+}
+
+SdlRenderer::PixelBox SdlRenderer::texelsOf(Texture2D* t, const Vertex* v, std::size_t n,
+                                            const DrawState& state) const {
+    // The texels SDL can sample: it takes each vertex's coordinate times the picture's size and
+    // interpolates between them; one texel more on each side for its rounding.
+    const int w = t->getPixelsWide(), h = t->getPixelsHigh();
+    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    const PixelBox whole{0, 0, w, h};
+    float minX = fw + 1, minY = fh + 1, maxX = -1, maxY = -1;
+    for (std::size_t i = 0; i < n; ++i) {
+        const float x = v[i].texCoord.x * fw, y = v[i].texCoord.y * fh;
+        if (!std::isfinite(x) || !std::isfinite(y)) return whole;
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+    }
+    auto texel = [](float c, float size) {
+        return static_cast<int>(std::floor(std::clamp(c, -1.f, size + 1)));
+    };
+    PixelBox b{texel(minX, fw) - 1, texel(minY, fh) - 1, texel(maxX, fw) + 2, texel(maxY, fh) + 2};
+    // The whole picture the draw shows a share of: one region then serves all its draws.
+    const Rect& s = state.source;
+    if (s.size.width > 0 && s.size.height > 0)
+        b.add(PixelBox{texel(s.getMinX(), fw), texel(s.getMinY(), fh),
+                       static_cast<int>(std::ceil(std::clamp(s.getMaxX(), -1.f, fw + 1))),
+                       static_cast<int>(std::ceil(std::clamp(s.getMaxY(), -1.f, fh + 1)))});
+    b = b.intersect(whole);
+    return b.empty() ? whole : b;
+}
+
+SdlRenderer::Upload* SdlRenderer::regionUpload(Texture2D* picture, bool create) {
+    Texture2D::BackendSlot& slot = picture->backendSlot();
+    if (slot.handle && (slot.owner != this || slot.version != picture->getVersion()))
+        picture->releaseBackend();
+    if (!slot.handle) {
+        if (!create) return nullptr;
+        auto* u = new Upload{nullptr, this, m_framesDrawn, {}};
+        slot.owner = this;
+        slot.handle = u;
+        slot.version = picture->getVersion();
+        slot.destroy = &SdlRenderer::destroyUpload;
+        slot.bytes = 0;
+        m_uploads[u] = picture;
+    }
+    return static_cast<Upload*>(slot.handle);
+}
+
+SdlRenderer::Region* SdlRenderer::findRegion(Upload* u, const PixelBox& b) {
+    if (!u) return nullptr;
+    for (Region& r : u->regions)
+        if (r.texels.x0 <= b.x0 && r.texels.y0 <= b.y0 && b.x1 <= r.texels.x1 && b.y1 <= r.texels.y1)
+            return &r;
+    return nullptr;
+}
+
+void SdlRenderer::dropRegion(Upload* u, std::size_t i) {
+    const Region& r = u->regions[i];
+    m_uploads[u]->backendSlot().bytes -=
+        static_cast<std::size_t>(r.texels.x1 - r.texels.x0) * (r.texels.y1 - r.texels.y0) * 4;
+    SDL_DestroyTexture(r.texture);
+    u->regions.erase(u->regions.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+void SdlRenderer::buildRegions(Texture2D* sheet, std::vector<RegionNeed>& needs) {
+    const int w = sheet->getPixelsWide(), h = sheet->getPixelsHigh();
+    // Needs that share a region at no more cost than two of their own take one (the pieces of a
+    // nine-slice picture, neighbouring frames).
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (std::size_t i = 0; i < needs.size() && !merged; ++i)
+            for (std::size_t j = i + 1; j < needs.size() && !merged; ++j) {
+                if (needs[i].grey != needs[j].grey) continue;
+                const PixelBox &a = needs[i].texels, &b = needs[j].texels;
+                PixelBox both = a;
+                both.add(b);
+                if (regionArea(both.x0, both.y0, both.x1, both.y1, w, h) >
+                    regionArea(a.x0, a.y0, a.x1, a.y1, w, h) + regionArea(b.x0, b.y0, b.x1, b.y1, w, h))
+                    continue;
+                needs[i].texels = both;
+                needs.erase(needs.begin() + static_cast<std::ptrdiff_t>(j));
+                merged = true;
+            }
+    }
+    struct Fill {
+        Upload* upload;
+        Texture2D* picture;
+        Region region;
+        std::uint8_t* pixels;
+        int pitch;
+        bool grey;
+    };
+    std::vector<Fill> fills;
+    for (const RegionNeed& n : needs) {
+        Texture2D* picture = n.grey ? sheet->getGreyCopy() : sheet;
+        Upload* u = regionUpload(picture, true);
+        if (u->texture || findRegion(u, n.texels)) continue;
+        Region r;
+        int x, y, rw, rh;
+        regionPlace(n.texels.x0, n.texels.x1, w, x, rw);
+        regionPlace(n.texels.y0, n.texels.y1, h, y, rh);
+        r.texels = PixelBox{x, y, x + rw, y + rh};
+        r.texture = SDL_CreateTexture(m_renderer, m_format, SDL_TEXTUREACCESS_STREAMING, rw, rh);
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (!r.texture || SDL_LockTexture(r.texture, nullptr, &pixels, &pitch) != 0) {
+            log("renderer: cannot upload a %dx%d region of %s: %s", rw, rh, sheet->getPath().c_str(),
+                SDL_GetError());
+            if (r.texture) SDL_DestroyTexture(r.texture);
+            continue;
+        }
+        fills.push_back(Fill{u, picture, r, static_cast<std::uint8_t*>(pixels), pitch, n.grey});
+    }
+    if (fills.empty()) return;
+    ++m_regionDecodes;
+    auto copyRow = [](void* context, int y, const std::uint8_t* rgba) {
+        for (Fill& f : *static_cast<std::vector<Fill>*>(context)) {
+            const PixelBox& t = f.region.texels;
+            if (y < t.y0 || y >= t.y1) continue;
+            std::uint8_t* out = f.pixels + static_cast<std::size_t>(y - t.y0) * f.pitch;
+            const std::uint8_t* in = rgba + static_cast<std::size_t>(t.x0) * 4;
+            const std::size_t count = static_cast<std::size_t>(t.x1 - t.x0);
+            if (f.grey) {
+                makeGrey(in, count, out);  // the same bytes in either channel order
+            } else {
+                std::memcpy(out, in, count * 4);
+                toTextureOrder(out, count);
+            }
+        }
+    };
+    const bool ok = sheet->decodeRows(copyRow, &fills);
+    for (Fill& f : fills) {
+        SDL_UnlockTexture(f.region.texture);
+        if (!ok) {
+            SDL_DestroyTexture(f.region.texture);
+            continue;
+        }
+        SDL_SetTextureBlendMode(f.region.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(f.region.texture, SDL_ScaleModeNearest);
+        f.region.lastFrame = m_framesDrawn;
+        const PixelBox& t = f.region.texels;
+        f.picture->backendSlot().bytes += static_cast<std::size_t>(t.x1 - t.x0) * (t.y1 - t.y0) * 4;
+        f.upload->regions.push_back(f.region);
+    }
+    // A picture that was decoded whole for it (not a sheet) lets its pixels go again.
+    if (ok && sheet->backendSlot().handle) sheet->uploaded();
+}
+
+SDL_Texture* SdlRenderer::sourceFor(Texture2D* texture, const DrawState& state, const Vertex* vertices,
+                                    std::size_t count, const Region** region) {
+    *region = nullptr;
+    if (!drawsInRegions(texture)) return textureFor(texture, state.grey);
+    Texture2D* picture = state.grey ? texture->getGreyCopy() : texture;
+    Upload* u = regionUpload(picture, true);
+    u->lastFrame = m_framesDrawn;
+    if (u->texture) return u->texture;
+    const PixelBox texels = texelsOf(texture, vertices, count, state);
+    Region* r = findRegion(u, texels);
+    if (!r) {
+        // Not prepared with the frame (a draw made outside one): its own decode.
+        std::vector<RegionNeed> need{RegionNeed{texels, state.grey}};
+        buildRegions(texture, need);
+        u = regionUpload(picture, true);
+        r = findRegion(u, texels);
+        if (!r) return nullptr;
+    }
+    r->lastFrame = m_framesDrawn;
+    *region = r;
+    return r->texture;
+}
+
+void SdlRenderer::prepareRegions(const FrameRecord& f, bool dropUnused) {
+    // The regions this frame draws; what is missing is cut from one decode of each sheet.
+    std::vector<std::pair<Texture2D*, std::vector<RegionNeed>>> missing;
+    for (const Command& c : f.commands) {
+        if (c.kind != Command::Kind::Draw || !drawsInRegions(c.texture)) continue;
+        Texture2D* picture = c.state.grey ? c.texture->getGreyCopy() : c.texture;
+        Upload* u = regionUpload(picture, false);
+        if (u && u->texture) continue;
+        const PixelBox texels = texelsOf(c.texture, &f.vertices[c.firstVertex], c.vertexCount, c.state);
+        if (Region* r = findRegion(u, texels)) {
+            r->lastFrame = m_framesDrawn;
+            u->lastFrame = m_framesDrawn;
+            continue;
+        }
+        auto it =
+            std::find_if(missing.begin(), missing.end(), [&](const auto& m) { return m.first == c.texture; });
+        if (it == missing.end()) it = missing.insert(missing.end(), {c.texture, {}});
+        it->second.push_back(RegionNeed{texels, c.state.grey});
+    }
+    if (dropUnused) {
+        // A new scene: regions its first frame does not draw go, as whole pictures do.
+        for (const auto& [u, t] : m_uploads)
+            for (std::size_t i = u->regions.size(); i-- > 0;)
+                if (u->regions[i].lastFrame != m_framesDrawn) dropRegion(u, i);
+    }
+    for (auto& [sheet, needs] : missing) buildRegions(sheet, needs);
 }
 
 void SdlRenderer::toPixels(const Vec2& d, float& x, float& y) const {
@@ -366,7 +623,8 @@ bool SdlRenderer::maskIsOneRectangle(const Stencil& s, PixelBox& box) {
     for (const Vertex& v : d.vertices)
         if (v.color.a <= limit) return false;
     if (!d.texture) return true;
-    if (!textureFor(d.texture, d.state.grey)) return false;
+    const Region* region = nullptr;
+    if (!sourceFor(d.texture, d.state, d.vertices.data(), d.vertices.size(), &region)) return false;
     return (d.state.grey ? d.texture->getGreyCopy() : d.texture)->isOpaque();
 }
 
@@ -416,7 +674,8 @@ void SdlRenderer::runDrawTriangles(Texture2D* texture, const Vertex* vertices, s
         // Without alpha testing every covered pixel counts, transparent texels included.
         solidMask = true;
     }
-    SDL_Texture* tex = solidMask ? nullptr : textureFor(texture, state.grey);
+    const Region* region = nullptr;
+    SDL_Texture* tex = solidMask ? nullptr : sourceFor(texture, state, vertices, vertexCount, &region);
     if (texture && !tex && !solidMask) return;
     m_xy.resize(vertexCount * 2);
     PixelBox box;
@@ -488,10 +747,27 @@ void SdlRenderer::runDrawTriangles(Texture2D* texture, const Vertex* vertices, s
                               static_cast<int>(n), 2);
     } else {
         static_assert(sizeof(Color4B) == sizeof(SDL_Color), "vertex colours are passed as they are");
+        const float* uv = tex ? &vertices[0].texCoord.x : nullptr;
+        int uvStride = tex ? sizeof(Vertex) : 0;
+        if (region) {
+            // Onto the region: (u * W - x) / w. W and w are powers of two and x a whole texel, so each
+            // step is exact and SDL's u' * w lands on the texel u * W did, less x.
+            const float fw = static_cast<float>(texture->getPixelsWide());
+            const float fh = static_cast<float>(texture->getPixelsHigh());
+            const PixelBox& t = region->texels;
+            const float x0 = static_cast<float>(t.x0), y0 = static_cast<float>(t.y0);
+            const float rw = static_cast<float>(t.x1 - t.x0), rh = static_cast<float>(t.y1 - t.y0);
+            m_uv.resize(vertexCount * 2);
+            for (std::size_t i = 0; i < vertexCount; ++i) {
+                m_uv[2 * i] = (vertices[i].texCoord.x * fw - x0) / rw;
+                m_uv[2 * i + 1] = (vertices[i].texCoord.y * fh - y0) / rh;
+            }
+            uv = m_uv.data();
+            uvStride = sizeof(float) * 2;
+        }
         SDL_RenderGeometryRaw(m_renderer, tex, m_xy.data(), sizeof(float) * 2,
-                              reinterpret_cast<const SDL_Color*>(&vertices[0].color), sizeof(Vertex),
-                              tex ? &vertices[0].texCoord.x : nullptr, tex ? sizeof(Vertex) : 0,
-                              static_cast<int>(vertexCount), indices, static_cast<int>(n), 2);
+                              reinterpret_cast<const SDL_Color*>(&vertices[0].color), sizeof(Vertex), uv,
+                              uvStride, static_cast<int>(vertexCount), indices, static_cast<int>(n), 2);
     }
     ++m_drawCalls;
 }
@@ -759,6 +1035,7 @@ void SdlRenderer::endFrame() {
         m_dropUnusedAfterNextFrame = false;
         // The old scene's pictures go before the new scene's are uploaded, so the two never add up.
         if (sceneChanged) dropUploadsNotIn(m_recording);
+        prepareRegions(m_recording, sceneChanged);
         drawRecorded(m_recording);
         if (sceneChanged) log("scene change: %s", Texture2D::describeMemory().c_str());
     }

@@ -13,6 +13,11 @@
 // on the software renderer's own output are blended here in one pass over the pixels, with SDL's
 // arithmetic (the same bytes). Pictures of a scene no longer shown are let go at the first frame
 // of the next scene, before its pictures are uploaded (they are decoded again if drawn again).
+// The software renderer keeps large sheets in regions: each part of a sheet that is drawn (a sprite
+// frame's rectangle and a texel around it) becomes a texture of its own whose sides are powers of
+// two, drawn with its texture coordinates moved onto it. Scaled by powers of two, SDL's sampling picks
+// the same texels from a region as from the whole sheet, so the pictures do not change. The regions
+// a frame lacks are cut from one row-by-row decode of their sheet; grey draws get grey regions.
 
 #include <SDL_stdinc.h>
 
@@ -76,9 +81,17 @@ public:
     std::size_t getDrawCallCount() const { return m_drawCalls; }  // of the last frame
     // Frees every uploaded texture (also done by the destructor).
     void releaseTextures();
+    // Whether large sheets are kept in regions (software renderer; on by default). Off: whole sheets
+    // are uploaded, as other renderers do (tests compare the two).
+    void setSheetRegions(bool on);
+    // Regions uploaded, and sheet decodes that made them, since creation.
+    std::size_t getRegionCount() const;
+    std::uint64_t getRegionDecodes() const { return m_regionDecodes; }
 
 private:
     struct Upload;
+    struct Region;
+    struct RegionNeed;
     // One recorded call of the Renderer interface.
     struct Command {
         enum class Kind : std::uint8_t { Draw, PushClip, PopClip, StencilMask, StencilContent, StencilEnd };
@@ -147,6 +160,18 @@ private:
     };
     bool fastFill(const PixelBox& rect, Color4B colour);
     SDL_Texture* textureFor(Texture2D* texture, bool grey);
+    // The texture a draw samples: the picture's upload, or the region of a sheet that holds every
+    // texel the vertices can reach (then `region` is set; its coordinates are to be moved onto it).
+    SDL_Texture* sourceFor(Texture2D* texture, const DrawState& state, const Vertex* vertices,
+                           std::size_t count, const Region** region);
+    bool drawsInRegions(Texture2D* texture) const;
+    PixelBox texelsOf(Texture2D* texture, const Vertex* vertices, std::size_t count,
+                      const DrawState& state) const;
+    Upload* regionUpload(Texture2D* picture, bool create);
+    static Region* findRegion(Upload* u, const PixelBox& texels);
+    void buildRegions(Texture2D* sheet, std::vector<RegionNeed>& needs);
+    void prepareRegions(const FrameRecord& f, bool dropUnused);
+    void dropRegion(Upload* u, std::size_t index);
     static void destroyUpload(void* owner, void* handle);
     Target takeTarget();
     void giveTarget(const Target& t);
@@ -188,6 +213,9 @@ private:
     std::map<Upload*, Texture2D*> m_uploads;
     std::size_t m_drawCalls = 0;
     std::vector<float> m_xy;
+    std::vector<float> m_uv;  // texture coordinates moved onto a region
+    bool m_regions = true;
+    std::uint64_t m_regionDecodes = 0;
 
     FrameRecord m_recording, m_last;  // the frame being recorded and the one shown
     bool m_inFrame = false;
