@@ -57,15 +57,12 @@ Texture2D* Texture2D::createWithImage(RawImage image) {
 namespace {
 
 // Colour-keyed and palette pictures go through SDL's surface conversion; the rest is converted
-// straight into the picture's buffer.
-bool convertSurface(SDL_Surface* s, RawImage& out) {
-    out.width = s->w;
-    out.height = s->h;
-    out.rgba.resize(static_cast<std::size_t>(s->w) * s->h * 4);
+// straight into `rgba` (s->w x s->h x 4 bytes).
+bool convertSurface(SDL_Surface* s, std::uint8_t* rgba) {
     if (!SDL_ISPIXELFORMAT_INDEXED(s->format->format) && !SDL_HasColorKey(s)) {
         SDL_LockSurface(s);
         const bool ok = SDL_ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch,
-                                          SDL_PIXELFORMAT_RGBA32, out.rgba.data(), s->w * 4) == 0;
+                                          SDL_PIXELFORMAT_RGBA32, rgba, s->w * 4) == 0;
         SDL_UnlockSurface(s);
         if (ok) return true;
     }
@@ -73,7 +70,7 @@ bool convertSurface(SDL_Surface* s, RawImage& out) {
     if (!c) return false;
     SDL_LockSurface(c);
     for (int y = 0; y < c->h; ++y)
-        std::memcpy(&out.rgba[static_cast<std::size_t>(y) * c->w * 4],
+        std::memcpy(rgba + static_cast<std::size_t>(y) * c->w * 4,
                     static_cast<const std::uint8_t*>(c->pixels) + y * c->pitch,
                     static_cast<std::size_t>(c->w) * 4);
     SDL_UnlockSurface(c);
@@ -81,8 +78,10 @@ bool convertSurface(SDL_Surface* s, RawImage& out) {
     return true;
 }
 
+// Into a picture of its own, or (`into` given) into width x height x 4 bytes when the picture has
+// that size.
 bool decodeWithSdlImage(const std::uint8_t* data, std::size_t size, const char* type, RawImage& out,
-                        std::string* error) {
+                        std::string* error, std::uint8_t* into = nullptr, int width = 0, int height = 0) {
     SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
     if (!rw) return false;
     SDL_Surface* s = IMG_LoadTyped_RW(rw, 1, type);
@@ -91,13 +90,29 @@ bool decodeWithSdlImage(const std::uint8_t* data, std::size_t size, const char* 
         return false;
     }
     bool ok = false;
-    if (s->w > 0 && s->h > 0 && s->w <= kMaxTextureSide && s->h <= kMaxTextureSide) {
-        ok = convertSurface(s, out);
-    } else if (error) {
-        *error = "bad picture size";
+    if (s->w <= 0 || s->h <= 0 || s->w > kMaxTextureSide || s->h > kMaxTextureSide) {
+        if (error) *error = "bad picture size";
+    } else if (into && (s->w != width || s->h != height)) {
+        if (error) *error = "its pixels do not have the size its header gives";
+    } else if (into) {
+        ok = convertSurface(s, into);
+    } else {
+        out.width = s->w;
+        out.height = s->h;
+        out.rgba.resize(static_cast<std::size_t>(s->w) * s->h * 4);
+        ok = convertSurface(s, out.rgba.data());
     }
     SDL_FreeSurface(s);
     return ok;
+}
+
+// PNG or JPEG bytes.
+const char* sdlImageType(const std::vector<std::uint8_t>& bytes) {
+    static const std::uint8_t kPng[4] = {0x89, 'P', 'N', 'G'};
+    if (bytes.size() < 4) return nullptr;
+    if (std::memcmp(bytes.data(), kPng, 4) == 0) return "PNG";
+    if (bytes[0] == 0xff && bytes[1] == 0xd8) return "JPG";
+    return nullptr;
 }
 
 bool decodeImage(const std::uint8_t* data, std::size_t size, RawImage& img, std::string* error) {
@@ -235,10 +250,20 @@ bool Texture2D::decodeInto(std::uint8_t* rgba) {
             makeGrey(rgba, count, rgba);  // pixel by pixel: in place is safe
         }
     } else {
-        if (m_encoded.size() < 4 || std::memcmp(m_encoded.data(), "CCZ!", 4) != 0) return false;
         std::string why;
-        if (!decodePvrCczInto(m_encoded.data(), m_encoded.size(), m_image.width, m_image.height, rgba,
-                              &why)) {
+        bool ok;
+        if (const char* type = sdlImageType(m_encoded)) {
+            // Converted from the decoder's surface straight into `rgba`: no picture-sized copy between.
+            RawImage unused;
+            ok = decodeWithSdlImage(m_encoded.data(), m_encoded.size(), type, unused, &why, rgba,
+                                    m_image.width, m_image.height);
+        } else if (m_encoded.size() >= 4 && std::memcmp(m_encoded.data(), "CCZ!", 4) == 0) {
+            ok = decodePvrCczInto(m_encoded.data(), m_encoded.size(), m_image.width, m_image.height, rgba,
+                                  &why);
+        } else {
+            return false;
+        }
+        if (!ok) {
             log("texture: cannot decode %s: %s", m_path.c_str(), why.c_str());
             m_reloadFailed = true;
             return false;
