@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "engine/audio/AudioEngine.h"
 #include "engine/backend/sdl/SdlAudioDevice.h"
 #include "engine/backend/sdl/SdlRenderer.h"
@@ -14,7 +18,20 @@ namespace engine {
 std::unique_ptr<Backend> createHeadlessBackend(const BackendOptions& options);
 std::unique_ptr<Backend> createWindowBackend(const BackendOptions& options);
 
+namespace {
+// Pictures come and go in buffers of hundreds of kilobytes to megabytes. glibc maps such a buffer on
+// its own only until one is freed, then raises its threshold and carves them from the heap, where a
+// freed one stays resident among live small blocks. A fixed threshold keeps every picture-sized
+// buffer mapped alone, so its memory goes back to the system when the picture goes.
+void keepLargeBuffersMappedAlone() {
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
+}
+}  // namespace
+
 std::unique_ptr<Backend> Backend::create(const BackendOptions& options) {
+    keepLargeBuffersMappedAlone();
     BackendOptions o = options;
     if (o.width <= 0 || o.height <= 0 || o.width > 16384 || o.height > 16384) {
         o.width = 960;
