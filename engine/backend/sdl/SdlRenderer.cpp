@@ -45,6 +45,8 @@ int powerOfTwoAtLeast(int v) {
     return p;
 }
 
+constexpr int kDefaultBandRows = 32;
+
 // Sheets at least this large are kept in regions; smaller pictures cost little whole.
 constexpr long kRegionMinPixels = 512L * 512;
 
@@ -82,7 +84,10 @@ SdlRenderer::PixelBox SdlRenderer::PixelBox::intersect(const PixelBox& b) const 
 }
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, bool present)
-    : m_renderer(renderer), m_present(present), m_format(SDL_PIXELFORMAT_RGBA32) {
+    : m_renderer(renderer),
+      m_present(present),
+      m_format(SDL_PIXELFORMAT_RGBA32),
+      m_bandRows(kDefaultBandRows) {
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer, &info) == 0) m_software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     // SDL's software loops are fastest on ARGB8888 (the headless surface's format), and pictures
@@ -195,6 +200,15 @@ SDL_Texture* SdlRenderer::textureFor(Texture2D* texture, bool grey) {
     auto* u = static_cast<Upload*>(slot.handle);
     u->lastFrame = m_framesDrawn;
     return u->texture;
+}
+
+void SdlRenderer::setStencilBandRows(int rows) {
+    rows = std::clamp(rows, 1, 1 << 14);
+    if (rows == m_bandRows) return;
+    m_bandRows = rows;
+    if (m_composite) SDL_DestroyTexture(m_composite);
+    m_composite = nullptr;
+    m_forceDraw = true;
 }
 
 void SdlRenderer::setSheetRegions(bool on) {
@@ -883,33 +897,38 @@ void SdlRenderer::composite(Stencil& s) {
     setTarget(s.previous);
     if (region.empty()) return;
     touched(region);  // the parent's phase saw this region drawn
-    const int x0 = region.x0, y0 = region.y0, w = region.x1 - region.x0, h = region.y1 - region.y0;
-    PixelBuffer mask, content;
-    if (!readTarget(s.mask.texture, m_format, x0, y0, w, h, mask) ||
-        !readTarget(s.content.texture, m_format, x0, y0, w, h, content))
-        return;
-    // Alpha is the fourth byte in both formats used here.
-    const unsigned limit = s.threshold >= 1.f ? 0u : static_cast<unsigned>(std::max(0.f, s.threshold) * 255);
-    for (std::size_t i = 0; i < content.size(); i += 4) {
-        const bool inMask = mask[i + 3] > limit;
-        std::uint8_t* p = &content[i];
-        if (inMask == s.inverted) {
-            p[0] = p[1] = p[2] = p[3] = 0;
-        } else if (p[3] > 0 && p[3] < 255) {
-            // Targets hold premultiplied colour after blending; drawing expects straight.
-            for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(std::min(255, p[c] * 255 / p[3]));
-        }
-    }
+    const int x0 = region.x0, w = region.x1 - region.x0;
     if (!m_composite) {
-        m_composite = SDL_CreateTexture(m_renderer, m_format, SDL_TEXTUREACCESS_STREAMING, m_outW, m_outH);
-        if (m_composite) SDL_SetTextureBlendMode(m_composite, SDL_BLENDMODE_BLEND);
+        m_composite =
+            SDL_CreateTexture(m_renderer, m_format, SDL_TEXTUREACCESS_STREAMING, m_outW, m_bandRows);
+        if (!m_composite) return;
+        SDL_SetTextureBlendMode(m_composite, SDL_BLENDMODE_BLEND);
     }
-    if (m_composite) {
-        SDL_Rect r{x0, y0, w, h};
-        SDL_UpdateTexture(m_composite, &r, content.data(), w * 4);
-        SDL_RenderCopy(m_renderer, m_composite, &r, &r);
-        ++m_drawCalls;
+    // A band of rows at a time: the buffers and the texture they go through stay small (each pixel
+    // is combined and blended on its own, so bands give the same bytes as one pass).
+    const unsigned limit = s.threshold >= 1.f ? 0u : static_cast<unsigned>(std::max(0.f, s.threshold) * 255);
+    for (int y = region.y0; y < region.y1; y += m_bandRows) {
+        const int h = std::min(m_bandRows, region.y1 - y);
+        if (!readTarget(s.mask.texture, m_format, x0, y, w, h, m_maskRows) ||
+            !readTarget(s.content.texture, m_format, x0, y, w, h, m_contentRows))
+            return;
+        // Alpha is the fourth byte in both formats used here.
+        for (std::size_t i = 0; i < m_contentRows.size(); i += 4) {
+            const bool inMask = m_maskRows[i + 3] > limit;
+            std::uint8_t* p = &m_contentRows[i];
+            if (inMask == s.inverted) {
+                p[0] = p[1] = p[2] = p[3] = 0;
+            } else if (p[3] > 0 && p[3] < 255) {
+                // Targets hold premultiplied colour after blending; drawing expects straight.
+                for (int c = 0; c < 3; ++c)
+                    p[c] = static_cast<std::uint8_t>(std::min(255, p[c] * 255 / p[3]));
+            }
+        }
+        const SDL_Rect band{0, 0, w, h}, to{x0, y, w, h};
+        SDL_UpdateTexture(m_composite, &band, m_contentRows.data(), w * 4);
+        SDL_RenderCopy(m_renderer, m_composite, &band, &to);
     }
+    ++m_drawCalls;
 }
 
 bool SdlRenderer::readFrame(RawImage& out) {

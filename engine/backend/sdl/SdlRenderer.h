@@ -84,6 +84,9 @@ public:
     // Whether large sheets are kept in regions (software renderer; on by default). Off: whole sheets
     // are uploaded, as other renderers do (tests compare the two).
     void setSheetRegions(bool on);
+    // Rows of a stencil's result combined and drawn at a time (a band; 32 by default). Any height
+    // gives the same bytes (tests compare them); the default keeps its buffers small.
+    void setStencilBandRows(int rows);
     // Regions uploaded, and sheet decodes that made them, since creation.
     std::size_t getRegionCount() const;
     std::uint64_t getRegionDecodes() const { return m_regionDecodes; }
@@ -204,7 +207,9 @@ private:
     bool m_haveFrame = false;
     SDL_Texture* m_currentTarget = nullptr;
     std::vector<Target> m_freeTargets;
-    SDL_Texture* m_composite = nullptr;  // streaming texture for combining stencil results
+    SDL_Texture* m_composite = nullptr;     // streaming band for combining stencil results
+    PixelBuffer m_maskRows, m_contentRows;  // a band of a stencil's mask and content
+    int m_bandRows;
     std::vector<Stencil> m_stencils;
     struct PixelRect {
         int x, y, w, h;

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "RenderFixture.h"
+#include "engine/backend/sdl/SdlRenderer.h"
 #include "engine/render/ClippingNode.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
@@ -246,6 +247,35 @@ TEST_F(DrawModeTest, AStencilNeverSeesTheMaskOfOneDrawnBeforeIt) {
             first->setPosition(300, 300);
         }
     }
+}
+
+TEST_F(DrawModeTest, AStencilsResultIsTheSameInBandsOfAnyHeight) {
+    // An inverted full-window veil with a hole (as the tutorial draws), a picture tested by alpha
+    // and translucent content: combined a band of rows at a time or all at once, the same bytes.
+    Node* hole = Node::create();
+    hole->addChild(square(kGreen, 300, 260, 90));
+    hole->addChild(square(kGreen, 520, 380, 50));
+    ClippingNode* veil = ClippingNode::create(hole);
+    veil->setInverted(true);
+    veil->addChild(LayerColor::create(Color4B(0, 0, 0, 150)));
+    scene->addChild(veil, 5);
+    ClippingNode* round = ClippingNode::create(Sprite::create("disc.png"));
+    round->setAlphaThreshold(0.5f);
+    round->setScale(3.3f);
+    round->addChild(Sprite::create("green_half.png"));
+    round->addChild(square(Rgba{0, 0, 255, 90}, 10, -7, 45));
+    round->setPosition(611, 203);
+    scene->addChild(round, 4);
+    SdlRenderer* r = backend->getRenderer();
+    RawImage frames[4];
+    const int rows[4] = {32, 1, 7, 5000};
+    for (int i = 0; i < 4; ++i) {
+        r->setStencilBandRows(rows[i]);
+        step();
+        ASSERT_TRUE(backend->readFrame(frames[i]));
+    }
+    for (int i = 1; i < 4; ++i) EXPECT_TRUE(frames[i].rgba == frames[0].rgba) << rows[i] << " rows a band";
+    EXPECT_FALSE(frames[0].rgba == RawImage().rgba);
 }
 
 TEST_F(DrawModeTest, LabelsArePaintedInTheirColourAndFollowChanges) {
