@@ -50,6 +50,9 @@ constexpr int kDefaultBandRows = 32;
 // Sheets at least this large are kept in regions; smaller pictures cost little whole.
 constexpr long kRegionMinPixels = 512L * 512;
 
+// New pictures of at least this many bytes in one frame make it let go of what it does not draw.
+constexpr std::size_t kLargeArrival = 1024 * 1024;
+
 // Where the region for `texels` lies in a w x h picture: sides the powers of two that hold them, placed
 // at the texels unless that passes the picture's edge (then against the edge, so it holds only the
 // picture's own pixels and clamps where the picture clamps).
@@ -401,14 +404,25 @@ SDL_Texture* SdlRenderer::sourceFor(Texture2D* texture, const DrawState& state, 
     return r->texture;
 }
 
-void SdlRenderer::prepareRegions(const FrameRecord& f, bool dropUnused) {
-    // The regions this frame draws; what is missing is cut from one decode of each sheet.
+void SdlRenderer::prepareUploads(const FrameRecord& f, bool sceneChanged) {
+    // The regions this frame draws are marked; what is missing is cut from one decode of each sheet.
     std::vector<std::pair<Texture2D*, std::vector<RegionNeed>>> missing;
+    std::vector<Texture2D*> wholeArriving;
+    std::size_t arriving = 0;  // bytes of pictures and regions the frame uploads
     for (const Command& c : f.commands) {
-        if (c.kind != Command::Kind::Draw || !drawsInRegions(c.texture)) continue;
+        if (c.kind != Command::Kind::Draw || !c.texture) continue;
         Texture2D* picture = c.state.grey ? c.texture->getGreyCopy() : c.texture;
-        Upload* u = regionUpload(picture, false);
-        if (u && u->texture) continue;
+        const Texture2D::BackendSlot& slot = picture->backendSlot();
+        const bool held = slot.handle && slot.owner == this && slot.version == picture->getVersion();
+        Upload* u = held ? static_cast<Upload*>(slot.handle) : nullptr;
+        if (!drawsInRegions(c.texture) || (u && u->texture)) {
+            if (!held &&
+                std::find(wholeArriving.begin(), wholeArriving.end(), picture) == wholeArriving.end()) {
+                wholeArriving.push_back(picture);
+                arriving += static_cast<std::size_t>(picture->getPixelsWide()) * picture->getPixelsHigh() * 4;
+            }
+            continue;
+        }
         const PixelBox texels = texelsOf(c.texture, &f.vertices[c.firstVertex], c.vertexCount, c.state);
         if (Region* r = findRegion(u, texels)) {
             r->lastFrame = m_framesDrawn;
@@ -419,9 +433,16 @@ void SdlRenderer::prepareRegions(const FrameRecord& f, bool dropUnused) {
             std::find_if(missing.begin(), missing.end(), [&](const auto& m) { return m.first == c.texture; });
         if (it == missing.end()) it = missing.insert(missing.end(), {c.texture, {}});
         it->second.push_back(RegionNeed{texels, c.state.grey});
+        arriving +=
+            static_cast<std::size_t>(regionArea(texels.x0, texels.y0, texels.x1, texels.y1,
+                                                c.texture->getPixelsWide(), c.texture->getPixelsHigh())) *
+            4;
     }
-    if (dropUnused) {
-        // A new scene: regions its first frame does not draw go, as whole pictures do.
+    // A new scene, or large new pictures within one (another view of the same scene): what the
+    // frame does not draw goes first, so the old and the new pictures never add up.
+    if (sceneChanged || arriving >= kLargeArrival) {
+        if (!sceneChanged) ++m_arrivalDrops;
+        dropUploadsNotIn(f);
         for (const auto& [u, t] : m_uploads)
             for (std::size_t i = u->regions.size(); i-- > 0;)
                 if (u->regions[i].lastFrame != m_framesDrawn) dropRegion(u, i);
@@ -1053,10 +1074,10 @@ void SdlRenderer::endFrame() {
         const bool sceneChanged = m_dropUnusedAfterNextFrame;
         m_dropUnusedAfterNextFrame = false;
         // The old scene's pictures go before the new scene's are uploaded, so the two never add up.
-        if (sceneChanged) dropUploadsNotIn(m_recording);
-        prepareRegions(m_recording, sceneChanged);
+        prepareUploads(m_recording, sceneChanged);
         drawRecorded(m_recording);
-        if (sceneChanged) log("scene change: %s", Texture2D::describeMemory().c_str());
+        if (sceneChanged)
+            log("scene change: %s, %zu sheet regions", Texture2D::describeMemory().c_str(), getRegionCount());
     }
     // The frame shown is kept to compare with (by content id: no reference to its pictures).
     releasePictures(m_recording);

@@ -12,7 +12,9 @@
 // picture): a still screen is neither drawn nor presented. Large translucent single-colour fills
 // on the software renderer's own output are blended here in one pass over the pixels, with SDL's
 // arithmetic (the same bytes). Pictures of a scene no longer shown are let go at the first frame
-// of the next scene, before its pictures are uploaded (they are decoded again if drawn again).
+// of the next scene, before its pictures are uploaded (they are decoded again if drawn again); so are
+// the pictures a frame does not draw when it brings a megabyte or more of new ones (another view of
+// the same scene).
 // The software renderer keeps large sheets in regions: each part of a sheet that is drawn (a sprite
 // frame's rectangle and a texel around it) becomes a texture of its own whose sides are powers of
 // two, drawn with its texture coordinates moved onto it. Scaled by powers of two, SDL's sampling picks
@@ -90,6 +92,9 @@ public:
     // Regions uploaded, and sheet decodes that made them, since creation.
     std::size_t getRegionCount() const;
     std::uint64_t getRegionDecodes() const { return m_regionDecodes; }
+    // Frames that let go of the pictures they did not draw because large new ones came (scene changes
+    // not counted).
+    std::uint64_t getArrivalDrops() const { return m_arrivalDrops; }
 
 private:
     struct Upload;
@@ -173,7 +178,7 @@ private:
     Upload* regionUpload(Texture2D* picture, bool create);
     static Region* findRegion(Upload* u, const PixelBox& texels);
     void buildRegions(Texture2D* sheet, std::vector<RegionNeed>& needs);
-    void prepareRegions(const FrameRecord& f, bool dropUnused);
+    void prepareUploads(const FrameRecord& f, bool sceneChanged);
     void dropRegion(Upload* u, std::size_t index);
     static void destroyUpload(void* owner, void* handle);
     Target takeTarget();
@@ -220,7 +225,7 @@ private:
     std::vector<float> m_xy;
     std::vector<float> m_uv;  // texture coordinates moved onto a region
     bool m_regions = true;
-    std::uint64_t m_regionDecodes = 0;
+    std::uint64_t m_regionDecodes = 0, m_arrivalDrops = 0;
 
     FrameRecord m_recording, m_last;  // the frame being recorded and the one shown
     bool m_inFrame = false;

@@ -183,3 +183,42 @@ TEST_F(FrameSkipTest, LabelsOfSeveralSizesMeasureAsIfEachSizeHadItsOwnFont) {
 }
 
 }  // namespace
+
+TEST_F(FrameSkipTest, AnotherViewWithLargeNewPicturesLetsThePicturesItDoesNotDrawGo) {
+    // Views of one scene take turns (as the hub's do): a megabyte or more of new pictures in a
+    // frame lets go of what that frame does not draw; a small one keeps it.
+    ASSERT_TRUE(writePng(dir() + "map.png", solid(700, 500, Rgba{10, 120, 40, 255})));
+    ASSERT_TRUE(writePng(dir() + "city.png", solid(700, 500, Rgba{120, 90, 40, 255})));
+    Sprite* map = Sprite::create("map.png");
+    map->setPosition(480, 320);
+    scene->addChild(map, 1);
+    step();
+    Texture2D* green = sprite->getTexture();
+    ASSERT_NE(map->getTexture()->backendSlot().handle, nullptr);
+    const std::uint64_t drops = renderer()->getArrivalDrops();
+
+    sprite->setVisible(false);  // a small picture not drawn while a small one comes: both kept
+    Sprite* icon = Sprite::create("blue.png");
+    icon->setPosition(700, 100);
+    scene->addChild(icon, 2);
+    step();
+    EXPECT_NE(green->backendSlot().handle, nullptr);
+    EXPECT_EQ(renderer()->getArrivalDrops(), drops);
+
+    map->setVisible(false);  // the next view
+    Sprite* city = Sprite::create("city.png");
+    city->setPosition(480, 320);
+    scene->addChild(city, 1);
+    step();
+    EXPECT_EQ(renderer()->getArrivalDrops(), drops + 1);
+    EXPECT_EQ(map->getTexture()->backendSlot().handle, nullptr) << "the old view's picture went";
+    EXPECT_EQ(green->backendSlot().handle, nullptr) << "so did every other picture not drawn";
+    EXPECT_NE(city->getTexture()->backendSlot().handle, nullptr);
+    EXPECT_NE(icon->getTexture()->backendSlot().handle, nullptr) << "drawn by that frame, kept";
+
+    // Back to the first view: decoded again, drawn as before.
+    city->setVisible(false);
+    map->setVisible(true);
+    redraw();
+    EXPECT_TRUE(near(pixel(480, 320), Rgba{10, 120, 40, 255})) << str(pixel(480, 320));
+}
