@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -78,10 +79,15 @@ bool convertSurface(SDL_Surface* s, std::uint8_t* rgba) {
     return true;
 }
 
+// Pictures this large are only checked and sized when read from a file; their pixels are decoded when
+// first drawn, straight into the texture.
+constexpr std::size_t kDeferredBytes = 1024 * 1024;
+
 // Into a picture of its own, or (`into` given) into width x height x 4 bytes when the picture has
-// that size.
+// that size. With `sizeOnlyFrom`, a picture of that many bytes or more gets its size alone.
 bool decodeWithSdlImage(const std::uint8_t* data, std::size_t size, const char* type, RawImage& out,
-                        std::string* error, std::uint8_t* into = nullptr, int width = 0, int height = 0) {
+                        std::string* error, std::uint8_t* into = nullptr, int width = 0, int height = 0,
+                        std::size_t sizeOnlyFrom = SIZE_MAX) {
     SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
     if (!rw) return false;
     SDL_Surface* s = IMG_LoadTyped_RW(rw, 1, type);
@@ -96,6 +102,10 @@ bool decodeWithSdlImage(const std::uint8_t* data, std::size_t size, const char* 
         if (error) *error = "its pixels do not have the size its header gives";
     } else if (into) {
         ok = convertSurface(s, into);
+    } else if (static_cast<std::size_t>(s->w) * s->h * 4 >= sizeOnlyFrom) {
+        out.width = s->w;
+        out.height = s->h;
+        ok = true;
     } else {
         out.width = s->w;
         out.height = s->h;
@@ -152,6 +162,13 @@ Texture2D* Texture2D::createFromFileBytes(std::vector<std::uint8_t> bytes, const
         if (!readPvrCczSize(d, n, sized.width, sized.height, error)) return nullptr;
         t = new Texture2D();
         t->m_image = std::move(sized);
+        t->autorelease();
+    } else if (const char* type = sdlImageType(bytes)) {
+        // Decoded now to check it (and learn its size); a large one keeps no pixels until it is drawn.
+        RawImage img;
+        if (!decodeWithSdlImage(d, n, type, img, error, nullptr, 0, 0, kDeferredBytes)) return nullptr;
+        t = new Texture2D();
+        t->m_image = std::move(img);
         t->autorelease();
     } else {
         t = createWithData(d, n, nameHint, error);

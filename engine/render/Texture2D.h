@@ -2,8 +2,9 @@
 // A picture in memory. A renderer uploads the pixels on first use and keeps its handle in the
 // texture's backend slot. Pictures read from a file keep the file's bytes, drop their pixels once
 // uploaded (the renderer holds them then) and decode the bytes again when something needs the
-// pixels back: a grey copy, a hit test, a renderer that lost its handles. Sprite sheets are decoded
-// only when first needed. Generated pictures (labels) always keep their pixels.
+// pixels back: a grey copy, a hit test, a renderer that lost its handles. Sprite sheets, and other
+// pictures of a megabyte or more (checked when read), are decoded only when first needed.
+// Generated pictures (labels) always keep their pixels.
 
 #include <cstdint>
 #include <string>

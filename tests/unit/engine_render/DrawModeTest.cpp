@@ -249,6 +249,32 @@ TEST_F(DrawModeTest, AStencilNeverSeesTheMaskOfOneDrawnBeforeIt) {
     }
 }
 
+TEST_F(DrawModeTest, ALargePictureIsCheckedWhenReadAndDecodedWhenFirstDrawn) {
+    // 600 x 500 (1.1 MB of pixels): no pixels between reading and drawing, and drawn as any other.
+    RawImage big = split(600, 500, Rgba{250, 10, 10, 255}, Rgba{10, 10, 250, 255});
+    ASSERT_TRUE(writePng(dir() + "big.png", big));
+    Texture2D* t = TextureCache::getInstance()->addImage("big.png");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->getPixelsWide(), 600);
+    EXPECT_EQ(t->getPixelsHigh(), 500);
+    EXPECT_FALSE(t->hasPixels());
+    Sprite* s = Sprite::createWithTexture(t);
+    s->setPosition(480, 320);
+    scene->addChild(s);
+    redraw();
+    expectAt("its left half", 300, 320, Rgba{250, 10, 10, 255});
+    expectAt("its right half", 660, 320, Rgba{10, 10, 250, 255});
+    EXPECT_FALSE(t->hasPixels());
+    EXPECT_EQ(s->alphaAtPoint(Vec2(10, 10)), 255) << "a hit test decodes it";
+
+    // A broken one still fails when read, as a small one does, so callers can fall back.
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(FileUtils::getInstance()->getFileData(dir() + "big.png", bytes));
+    bytes.resize(bytes.size() / 3);
+    ASSERT_TRUE(writeFile(dir() + "cut.png", bytes));
+    EXPECT_EQ(TextureCache::getInstance()->addImage("cut.png"), nullptr);
+}
+
 TEST_F(DrawModeTest, AStencilsResultIsTheSameInBandsOfAnyHeight) {
     // An inverted full-window veil with a hole (as the tutorial draws), a picture tested by alpha
     // and translucent content: combined a band of rows at a time or all at once, the same bytes.
