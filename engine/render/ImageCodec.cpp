@@ -287,7 +287,7 @@ bool decodePvrCczInto(const std::uint8_t* data, std::size_t len, int width, int 
 }
 
 bool decodePvrCczRows(const std::uint8_t* data, std::size_t len, int width, int height, RowSink row,
-                      void* context, std::string* error) {
+                      void* context, std::string* error, int rows) {
     if (!data || len < 4 || std::memcmp(data, "CCZ!", 4) != 0 || !row || width <= 0 || height <= 0)
         return fail(error, "not a CCZ file");
     std::uint32_t size = 0;
@@ -303,7 +303,8 @@ bool decodePvrCczRows(const std::uint8_t* data, std::size_t len, int width, int 
     if (!z.skip(l.pixelOffset - kPvrHeader)) return fail(error, "corrupt CCZ data");
     const bool packed = l.kind == PixelKind::Rgba4444;
     PixelBuffer rgba(std::size_t(l.width) * 4), stored(packed ? std::size_t(l.width) * 2 : 0);
-    for (std::uint32_t y = 0; y < l.height; ++y) {
+    const std::uint32_t wanted = rows >= 0 && static_cast<std::uint32_t>(rows) < l.height ? rows : l.height;
+    for (std::uint32_t y = 0; y < wanted; ++y) {
         if (packed) {
             if (!z.read(stored.data(), stored.size())) return fail(error, "corrupt CCZ data");
             expand4444(stored.data(), l.width, rgba.data());
@@ -313,6 +314,7 @@ bool decodePvrCczRows(const std::uint8_t* data, std::size_t len, int width, int 
         if (l.premultiplied) unpremultiply(rgba.data(), l.width);
         row(context, static_cast<int>(y), rgba.data());
     }
+    if (wanted < l.height) return true;
     if (!z.skip(size - l.pixelOffset - l.pixelBytes()) || !z.atEnd()) return fail(error, "corrupt CCZ data");
     return true;
 }

@@ -65,10 +65,12 @@ bool decodePvrCczInto(const std::uint8_t* data, std::size_t len, int width, int 
 
 // The same, one row at a time: `row(y, rgba)` gets each row (width x 4 bytes, straight alpha) top to
 // bottom as it is inflated, so no buffer of the whole picture is needed. The whole stream is checked
-// as decodePvrCcz checks it; on false the rows already given are not to be used.
+// as decodePvrCcz checks it; on false the rows already given are not to be used. With `rows` below
+// the height, inflating stops after that many rows and what follows is not checked (for a file
+// already checked whole).
 using RowSink = void (*)(void* context, int y, const std::uint8_t* rgba);
 bool decodePvrCczRows(const std::uint8_t* data, std::size_t len, int width, int height, RowSink row,
-                      void* context, std::string* error = nullptr);
+                      void* context, std::string* error = nullptr, int rows = -1);
 
 // The picture size of a ".pvr.ccz" (or bare PVR) file from its header alone (only the header is
 // inflated); false when the header is not one decodePvrCcz accepts.

@@ -310,18 +310,21 @@ struct RowScan {
 };
 }  // namespace
 
-bool Texture2D::decodeRows(RowSink row, void* context) {
+bool Texture2D::decodeRows(RowSink row, void* context, int rows) {
     if (!row || m_isGrey || m_image.empty() || m_reloadFailed) return false;
     RowScan scan{row, context, m_image.width};
     const std::size_t rowBytes = static_cast<std::size_t>(m_image.width) * 4;
     if (m_image.rgba.empty() && m_encoded.size() >= 4 && std::memcmp(m_encoded.data(), "CCZ!", 4) == 0) {
         std::string why;
+        // The first pass checks the whole stream (and learns the opacity); later ones stop early.
         if (!decodePvrCczRows(m_encoded.data(), m_encoded.size(), m_image.width, m_image.height,
-                              &RowScan::sink, &scan, &why)) {
+                              &RowScan::sink, &scan, &why, m_streamChecked ? rows : -1)) {
             log("texture: cannot decode %s: %s", m_path.c_str(), why.c_str());
             m_reloadFailed = true;
             return false;
         }
+        if (m_streamChecked) return true;
+        m_streamChecked = true;
     } else {
         const RawImage& img = getImage();
         if (img.rgba.empty()) return false;

@@ -52,7 +52,8 @@ public:
     // sheet is inflated row by row, kept pixels are handed over as they are, other files are decoded
     // (and their pixels let go again once uploaded). Learns the opacity. False when that fails (rows
     // given before then are not to be used). Not for grey copies: they are made from their original.
-    bool decodeRows(RowSink row, void* context);
+    // A sheet checked whole once is inflated only as far as `rows` (from the top) after that.
+    bool decodeRows(RowSink row, void* context, int rows = -1);
     // A picture that lets its pixels go once uploaded and decodes them again when needed: one from a
     // file, or a grey copy.
     bool isReloadable() const { return !m_encoded.empty() || m_greySource; }
@@ -118,6 +119,7 @@ private:
     bool m_isGrey = false;
     enum class Opacity : std::uint8_t { Unknown, Opaque, Translucent } m_opacity = Opacity::Unknown;
     bool m_reloadFailed = false;
+    bool m_streamChecked = false;         // a sheet's stream was inflated and checked to its end
     std::vector<std::uint8_t> m_encoded;  // the file's bytes (pictures from files)
     std::uint32_t m_version = 1;
     std::uint64_t m_contentId = 0;

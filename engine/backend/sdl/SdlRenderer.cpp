@@ -363,7 +363,9 @@ void SdlRenderer::buildRegions(Texture2D* sheet, std::vector<RegionNeed>& needs)
             }
         }
     };
-    const bool ok = sheet->decodeRows(copyRow, &fills);
+    int rows = 0;  // the sheet's rows the regions reach
+    for (const Fill& f : fills) rows = std::max(rows, f.region.texels.y1);
+    const bool ok = sheet->decodeRows(copyRow, &fills, rows);
     for (Fill& f : fills) {
         SDL_UnlockTexture(f.region.texture);
         if (!ok) {
@@ -1077,7 +1079,9 @@ void SdlRenderer::endFrame() {
         prepareUploads(m_recording, sceneChanged);
         drawRecorded(m_recording);
         if (sceneChanged)
-            log("scene change: %s, %zu sheet regions", Texture2D::describeMemory().c_str(), getRegionCount());
+            log("scene change: %s, %zu sheet regions (%llu sheet decodes so far)",
+                Texture2D::describeMemory().c_str(), getRegionCount(),
+                static_cast<unsigned long long>(m_regionDecodes));
     }
     // The frame shown is kept to compare with (by content id: no reference to its pictures).
     releasePictures(m_recording);

@@ -75,8 +75,9 @@ protected:
         ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile(name + ".plist"));
     }
     SdlRenderer* renderer() { return backend->getRenderer(); }
-    // The frame drawn with regions, then with whole sheets.
-    void drawBothWays(RawImage& regions, RawImage& whole) {
+    // The frame drawn with regions, with whole sheets, and with regions again (cut then from a
+    // sheet already checked whole, inflated only as far as they reach).
+    void drawThreeWays(RawImage& regions, RawImage& whole, RawImage& again) {
         renderer()->setSheetRegions(true);
         step();
         ASSERT_TRUE(backend->readFrame(regions));
@@ -85,6 +86,8 @@ protected:
         step();
         ASSERT_TRUE(backend->readFrame(whole));
         renderer()->setSheetRegions(true);
+        step();
+        ASSERT_TRUE(backend->readFrame(again));
     }
     static std::string firstDifference(const RawImage& a, const RawImage& b) {
         if (a.width != b.width || a.height != b.height) return "sizes differ";
@@ -187,9 +190,10 @@ TEST_F(SheetRegionTest, RegionsDrawTheSameBytesAsTheWholeSheet) {
             director()->replaceScene(scene);
         else
             director()->runWithScene(scene);
-        RawImage regions, whole;
-        drawBothWays(regions, whole);
+        RawImage regions, whole, again;
+        drawThreeWays(regions, whole, again);
         EXPECT_EQ(firstDifference(regions, whole), "") << c.what << ": a region drew other texels";
+        EXPECT_EQ(firstDifference(again, whole), "") << c.what << ": a region cut again drew other texels";
     }
 }
 
@@ -300,6 +304,11 @@ TEST(PvrCczRowsTest, RowsAreThePictureDecodedWhole) {
         std::string why;
         ASSERT_TRUE(decodePvrCczRows(file.data(), file.size(), 37, 5, sink, &seen, &why)) << why;
         EXPECT_TRUE(seen.rows == whole.rgba) << (rgba4444 ? "RGBA4444" : "RGBA8888");
+
+        Seen top;
+        ASSERT_TRUE(decodePvrCczRows(file.data(), file.size(), 37, 5, sink, &top, nullptr, 2));
+        EXPECT_TRUE(top.rows == PixelBuffer(whole.rgba.begin(), whole.rgba.begin() + 2 * 37 * 4))
+            << "two rows";
 
         Seen ignored;
         EXPECT_FALSE(decodePvrCczRows(file.data(), file.size(), 36, 5, sink, &ignored)) << "other size";
