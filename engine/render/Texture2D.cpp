@@ -310,6 +310,10 @@ struct RowScan {
 };
 }  // namespace
 
+bool Texture2D::isSheet() const {
+    return m_encoded.size() >= 4 && std::memcmp(m_encoded.data(), "CCZ!", 4) == 0;
+}
+
 bool Texture2D::decodeRows(RowSink row, void* context, int rows) {
     if (!row || m_isGrey || m_image.empty() || m_reloadFailed) return false;
     RowScan scan{row, context, m_image.width};

@@ -57,6 +57,8 @@ public:
     // A picture that lets its pixels go once uploaded and decodes them again when needed: one from a
     // file, or a grey copy.
     bool isReloadable() const { return !m_encoded.empty() || m_greySource; }
+    // A sprite sheet from a CCZ file: inflated row by row, no buffer of the whole picture.
+    bool isSheet() const;
 
     // Called by a renderer once it holds the pixels: a picture from a file lets them go.
     void uploaded();

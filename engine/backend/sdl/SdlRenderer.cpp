@@ -227,9 +227,10 @@ std::size_t SdlRenderer::getRegionCount() const {
 }
 
 bool SdlRenderer::drawsInRegions(Texture2D* t) const {
-    // Only the software renderer's sampling is known to stay the same; the picture must let its
-    // pixels go (else a region would only add to them) and have sides that are powers of two.
-    if (!m_software || !m_regions || !t || t->isGreyCopy() || !t->isReloadable()) return false;
+    // Only the software renderer's sampling is known to stay the same; the picture must be a sheet
+    // from a file (inflated row by row for each cut; other pictures would be decoded whole each time)
+    // with sides that are powers of two.
+    if (!m_software || !m_regions || !t || t->isGreyCopy() || !t->isSheet()) return false;
     const int w = t->getPixelsWide(), h = t->getPixelsHigh();
     return isPowerOfTwo(w) && isPowerOfTwo(h) && static_cast<long>(w) * h >= kRegionMinPixels;
 }
