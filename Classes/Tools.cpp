@@ -51,6 +51,23 @@ engine::Sprite* CTools::createSprite(const std::string& name, const std::string&
     return engine::Sprite::createWithSpriteFrameName(kMissingPicture);
 }
 
+void CTools::fillWindow(engine::Node* picture) {
+    if (picture == nullptr) return;
+    const engine::Size win = engine::Director::getInstance()->getWinSize();
+    const engine::Size size = picture->getContentSize();
+    if (size.width > 0 && size.height > 0) {
+        picture->setScaleX(win.width / size.width);
+        picture->setScaleY(win.height / size.height);
+    }
+    picture->setPosition(win.width / 2, win.height / 2);
+}
+
+engine::Sprite* CTools::createWindowBackground(const std::string& name) {
+    engine::Sprite* picture = createSprite(name);
+    fillWindow(picture);
+    return picture;
+}
+
 engine::Scale9Sprite* CTools::createScale9(const std::string& name, const std::string& fallback) {
     engine::Scale9Sprite* s = engine::Scale9Sprite::create();
     if (engine::SpriteFrame* f = frames()->getSpriteFrameByName(name)) {

@@ -32,6 +32,11 @@ public:
                                         const std::string& fallback = kMissingPicture);
     // A nine-slice sprite of the cached frame `name`, else the file `name`, else (logged) the frame
     // `fallback`.
+    // A picture stretched over the whole window and centred on it (screen backgrounds); null when even the
+    // fallback cannot be made.
+    static engine::Sprite* createWindowBackground(const std::string& name);
+    // Stretches `picture` over the window and centres it.
+    static void fillWindow(engine::Node* picture);
     static engine::Scale9Sprite* createScale9(const std::string& name,
                                               const std::string& fallback = kMissingPicture);
     // The cached frame `name`, else the frame createSprite(name, fallback) shows.

@@ -10,22 +10,6 @@
 
 namespace entry {
 
-void fillWindow(engine::Node* picture) {
-    const engine::Size win = engine::Director::getInstance()->getWinSize();
-    const engine::Size size = picture->getContentSize();
-    if (size.width > 0 && size.height > 0) {
-        picture->setScaleX(win.width / size.width);
-        picture->setScaleY(win.height / size.height);
-    }
-    picture->setPosition(win.width / 2, win.height / 2);
-}
-
-engine::Node* createWindowBackground(const std::string& name) {
-    engine::Sprite* picture = CTools::createSprite(name);
-    if (picture != nullptr) fillWindow(picture);
-    return picture;
-}
-
 void showResultBox(const std::string& key) { uictl::showResultBox(key); }
 
 bool isValidUtf8(const std::string& text) {

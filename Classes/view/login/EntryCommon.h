@@ -12,11 +12,6 @@ class Node;
 
 namespace entry {
 
-// Puts `picture` at the window's centre, scaled in x and y to cover the window.
-void fillWindow(engine::Node* picture);
-// A background picture covering the window, or null when there is no such picture.
-engine::Node* createWindowBackground(const std::string& name);
-
 // The one-button result box ("dakuangkuangbeijing.png", 550 x 350) titled with the table text of `key`.
 void showResultBox(const std::string& key);
 

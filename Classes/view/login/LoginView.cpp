@@ -42,7 +42,7 @@ CLoginView::CLoginView() {
         this, &CLoginView::handleLoginSuccess);
 
     const engine::Size win = engine::Director::getInstance()->getWinSize();
-    if (engine::Node* bg = entry::createWindowBackground("ui/jpgBackground/beijing.jpg")) addChild(bg);
+    if (engine::Node* bg = CTools::createWindowBackground("ui/jpgBackground/beijing.jpg")) addChild(bg);
     if (engine::Sprite* title = CTools::createSprite("ui/loading/gameTitle.png")) {
         title->setPosition(win.width / 2, win.height / 2 + 180);
         addChild(title);

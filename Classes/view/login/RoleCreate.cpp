@@ -76,7 +76,7 @@ void CRoleCreate::build() {
     CTools::setFontInfo(20, engine::Color3B(255, 255, 0), CTools::getFontName());
     const engine::Size win = engine::Director::getInstance()->getWinSize();
 
-    if (engine::Node* bg = entry::createWindowBackground("ui/jpgBackground/beijing.jpg")) addChild(bg);
+    if (engine::Node* bg = CTools::createWindowBackground("ui/jpgBackground/beijing.jpg")) addChild(bg);
 
     m_createButton =
         GUIButton::create("green_normal.png", "green_down.png", "create_normal.png", "create_down.png");

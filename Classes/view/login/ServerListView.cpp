@@ -12,26 +12,11 @@
 #include "view/login/LoginView.h"
 #include "view/login/ServerCellItem.h"
 
-namespace {
-// Scales a picture to cover the whole window.
-void fillWindow(engine::Node* picture, const engine::Size& win) {
-    const engine::Size size = picture->getContentSize();
-    if (size.width > 0 && size.height > 0) {
-        picture->setScaleX(win.width / size.width);
-        picture->setScaleY(win.height / size.height);
-    }
-    picture->setPosition(win.width / 2, win.height / 2);
-}
-}  // namespace
-
 CServerListView::CServerListView() {
     init();
     const engine::Size win = engine::Director::getInstance()->getWinSize();
 
-    if (engine::Sprite* bg = CTools::createSprite("ui/jpgBackground/beijing.jpg")) {
-        fillWindow(bg, win);
-        addChild(bg);
-    }
+    if (engine::Sprite* bg = CTools::createWindowBackground("ui/jpgBackground/beijing.jpg")) addChild(bg);
 
     if (engine::Scale9Sprite* frame = CTools::createScale9("fuwuqiwaikuang.png")) {
         const engine::Size frameSize(win.width * 0.7f, win.height * 0.7f);

@@ -29,13 +29,7 @@ CScanGetRoleShow::CScanGetRoleShow() {
     engine::Node* panel = getBg();
     panel->setPosition(win.width / 2 + 65, win.height / 2);
 
-    if (engine::Sprite* bg = CTools::createSprite("ui/jpgBackground/beijing.jpg")) {
-        const engine::Size size = bg->getContentSize();
-        if (size.width > 0 && size.height > 0) {
-            bg->setScaleX(win.width / size.width);
-            bg->setScaleY(win.height / size.height);
-        }
-        bg->setPosition(win.width / 2, win.height / 2);
+    if (engine::Sprite* bg = CTools::createWindowBackground("ui/jpgBackground/beijing.jpg")) {
         // Over the dialog's own dimming, under its panel.
         addChild(bg, 0);
         reorderChild(panel, 1);

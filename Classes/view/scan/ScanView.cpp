@@ -52,15 +52,7 @@ CScanView::~CScanView() {
 
 void CScanView::onSetUp() {
     const engine::Size win = engine::Director::getInstance()->getWinSize();
-    if (engine::Sprite* bg = CTools::createSprite("ui/jpgBackground/beijing.jpg")) {
-        const engine::Size size = bg->getContentSize();
-        if (size.width > 0 && size.height > 0) {
-            bg->setScaleX(win.width / size.width);
-            bg->setScaleY(win.height / size.height);
-        }
-        bg->setPosition(win.width / 2, win.height / 2);
-        addChild(bg, 0);
-    }
+    if (engine::Sprite* bg = CTools::createWindowBackground("ui/jpgBackground/beijing.jpg")) addChild(bg, 0);
     m_start =
         GUIButton::create("green_normal.png", "green_down.png", "kaishixunzhao.png", "kaishixunzhao.png");
     m_start->SetCallback(engine::CallFuncN::create(this, ENGINE_CALLFUNC_N(CScanView::starScan)));

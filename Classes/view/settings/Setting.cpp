@@ -67,7 +67,7 @@ CSetting::~CSetting() {
 
 void CSetting::onSetUp() {
     const engine::Size win = engine::Director::getInstance()->getWinSize();
-    if (engine::Node* bg = entry::createWindowBackground("ui/jpgBackground/beijing.jpg")) addChild(bg);
+    if (engine::Node* bg = CTools::createWindowBackground("ui/jpgBackground/beijing.jpg")) addChild(bg);
 
     engine::Scale9Sprite* panel = CTools::createScale9("dakuangkuangbeijing.png");
     panel->setContentSize(engine::Size(kPanelWidth, kPanelHeight));

@@ -41,16 +41,8 @@ GUIKeyValueLabel* keyValue(const std::string& key, const std::string& value, flo
 }
 
 void addBackground(engine::Node* parent) {
-    engine::Sprite* bg = CTools::createSprite("ui/jpgBackground/beijing.jpg");
-    if (bg == nullptr) return;
-    const engine::Size win = engine::Director::getInstance()->getWinSize();
-    const engine::Size size = bg->getContentSize();
-    if (size.width > 0 && size.height > 0) {
-        bg->setScaleX(win.width / size.width);
-        bg->setScaleY(win.height / size.height);
-    }
-    bg->setPosition(win.width / 2, win.height / 2);
-    parent->addChild(bg, -1);
+    if (engine::Sprite* bg = CTools::createWindowBackground("ui/jpgBackground/beijing.jpg"))
+        parent->addChild(bg, -1);
 }
 
 std::string headPicture(int roleType) {

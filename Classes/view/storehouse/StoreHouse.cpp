@@ -74,15 +74,7 @@ CStoreHouse::CStoreHouse() : CHubView(kStoreHouseView) {
 CStoreHouse::~CStoreHouse() = default;
 
 void CStoreHouse::onSetUp() {
-    const engine::Size win = engine::Director::getInstance()->getWinSize();
-    engine::Sprite* bg = CTools::createSprite("ui/jpgBackground/beijing.jpg");
-    bg->setPosition(win.width / 2, win.height / 2);
-    const engine::Size bgSize = bg->getContentSize();
-    if (bgSize.width > 0 && bgSize.height > 0) {
-        bg->setScaleX(win.width / bgSize.width);
-        bg->setScaleY(win.height / bgSize.height);
-    }
-    addChild(bg, 0);
+    if (engine::Sprite* bg = CTools::createWindowBackground("ui/jpgBackground/beijing.jpg")) addChild(bg, 0);
 
     m_panel = CMaskBorder::create(kPanelSize);
     m_panel->setPosition(415, 232);

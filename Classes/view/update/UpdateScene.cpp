@@ -29,7 +29,7 @@ void trim(std::string& text) {
 
 CUpdateScene::CUpdateScene() {
     const engine::Size win = engine::Director::getInstance()->getWinSize();
-    if (engine::Node* bg = entry::createWindowBackground("ui/jpgBackground/beijing.jpg")) addChild(bg);
+    if (engine::Node* bg = CTools::createWindowBackground("ui/jpgBackground/beijing.jpg")) addChild(bg);
 
     CResUpdate* update = CResUpdate::getHinstance();
     update->setHaveUpdateCallback(
