@@ -16,6 +16,7 @@
 #include "view/Waiting.h"
 #include "view/login/LoginScene.h"
 #include "view/login/LoginView.h"
+#include "view/main/LoginAward.h"
 
 namespace testsupport {
 
@@ -39,10 +40,13 @@ protected:
 
     // Starts the game as channel account `member`, waits for the login screen with the first server
     // chosen, taps Start and waits until `entered` holds. Fails the test (fatally) when a step does not come.
-    void logIn(const std::string& member, const std::function<bool()>& entered, long maxFrames) {
+    // `adjust` may change the client's settings before it starts.
+    void logIn(const std::string& member, const std::function<bool()>& entered, long maxFrames,
+               const std::function<void(ClientConfig&)>& adjust = {}) {
         ClientConfig client;
         dev->configure(client.host);
         client.host.memberId = member;
+        if (adjust) adjust(client);
         game = std::make_unique<HeadlessClient>(client);
         ASSERT_TRUE(game->start()) << game->error();
         ASSERT_TRUE(game->waitFor(
@@ -54,6 +58,17 @@ protected:
         game->step(2);
         ASSERT_TRUE(game->tap(CLoginView::getHinstance()->getStartButton()));
         ASSERT_TRUE(game->waitFor(entered, maxFrames));
+    }
+
+    // The day's first entry shows the login bonus: waits for it, claims it and waits until it and the busy
+    // indicator have gone. Fails the test (fatally) when a step does not come within `maxFrames`.
+    void claimLoginBonus(long maxFrames) {
+        ASSERT_TRUE(game->waitFor([this] { return game->find<CLoginAward>() != nullptr; }, maxFrames));
+        game->step(20);
+        ASSERT_TRUE(game->tap(CLoginAward::getHinstance()->getClaimButton()));
+        ASSERT_TRUE(
+            game->waitFor([this] { return game->find<CLoginAward>() == nullptr && !busy(); }, maxFrames));
+        game->step(5);
     }
 
     static bool running(engine::Scene* scene) {

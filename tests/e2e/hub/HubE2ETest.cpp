@@ -105,13 +105,7 @@ protected:
         logIn(
             std::to_string(member), [] { return running(CMainScene::m_this); }, kFrames);
     }
-    void claimBonus() {
-        ASSERT_TRUE(wait([this] { return game->find<CLoginAward>() != nullptr; }));
-        game->step(20);
-        ASSERT_TRUE(game->tap(CLoginAward::getHinstance()->getClaimButton()));
-        ASSERT_TRUE(wait([this] { return game->find<CLoginAward>() == nullptr && !busy(); }));
-        game->step(5);
-    }
+    void claimBonus() { claimLoginBonus(kFrames); }
     void openWorldMap() {
         ASSERT_TRUE(game->tap(game->findPicture("renwu.png")));
         ASSERT_TRUE(wait([] { return CMainScene::getHinstance()->getCurrentView() == CMapView::m_this; }));

@@ -50,12 +50,7 @@ protected:
         logIn(
             std::to_string(member), [] { return running(CMainScene::m_this); }, kFrames);
         // The first daily entry shows the bonus: claim it so the bar is free.
-        ASSERT_TRUE(game->waitFor([this] { return game->find<CLoginAward>() != nullptr; }, kFrames));
-        game->step(20);
-        ASSERT_TRUE(game->tap(CLoginAward::getHinstance()->getClaimButton()));
-        ASSERT_TRUE(
-            game->waitFor([this] { return game->find<CLoginAward>() == nullptr && !busy(); }, kFrames));
-        game->step(5);
+        claimLoginBonus(kFrames);
     }
 };
 

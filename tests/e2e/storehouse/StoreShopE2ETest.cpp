@@ -116,24 +116,9 @@ protected:
 
     // ---- the game
     void startGame(const std::function<void(testsupport::ClientConfig&)>& adjust = {}) {
-        testsupport::ClientConfig client;
-        dev->configure(client.host);
-        client.host.memberId = std::to_string(member);
-        if (adjust) adjust(client);
-        game = std::make_unique<testsupport::HeadlessClient>(client);
-        ASSERT_TRUE(game->start()) << game->error();
-        ASSERT_TRUE(wait([] {
-            return running(CLoginScene::m_this) && CLoginView::m_this != nullptr &&
-                   CLoginView::m_this->getTargetServerInfo().id() == 1 && !busy();
-        }));
-        game->step(2);
-        ASSERT_TRUE(game->tap(CLoginView::getHinstance()->getStartButton()));
-        ASSERT_TRUE(wait([] { return running(CMainScene::m_this); }));
-        ASSERT_TRUE(wait([this] { return game->find<CLoginAward>() != nullptr; }));
-        game->step(20);
-        ASSERT_TRUE(game->tap(CLoginAward::getHinstance()->getClaimButton()));
-        ASSERT_TRUE(wait([this] { return game->find<CLoginAward>() == nullptr && !busy(); }));
-        game->step(5);
+        logIn(
+            std::to_string(member), [] { return running(CMainScene::m_this); }, kFrames, adjust);
+        claimLoginBonus(kFrames);
     }
     void open(int view) {
         CMainScene::getHinstance()->switchToView(view);

@@ -146,11 +146,7 @@ protected:
     void startGame() {
         logIn(
             std::to_string(member), [] { return running(CMainScene::m_this); }, kFrames);
-        ASSERT_TRUE(wait([this] { return game->find<CLoginAward>() != nullptr; }));
-        game->step(20);
-        ASSERT_TRUE(game->tap(CLoginAward::getHinstance()->getClaimButton()));
-        ASSERT_TRUE(wait([this] { return game->find<CLoginAward>() == nullptr && !busy(); }));
-        game->step(5);
+        claimLoginBonus(kFrames);
     }
     void open(int view) {
         CMainScene::getHinstance()->switchToView(view);
