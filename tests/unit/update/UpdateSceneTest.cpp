@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -36,10 +38,13 @@ protected:
     void publish(const std::string& version, const std::map<std::string, std::vector<ZipEntry>>& packages) {
         m_version = version;
         for (const auto& [id, entries] : packages) {
-            const std::string path = ::testing::TempDir() + "update_pkg_" + id + ".zip";
+            // The process id in the name: the suite's tests run side by side in their own processes.
+            const std::string path =
+                ::testing::TempDir() + "update_pkg_" + std::to_string(::getpid()) + "_" + id + ".zip";
             std::filesystem::remove(path);
             ASSERT_TRUE(writeZip(path, entries));
             m_packages["/package_" + id + ".zip"] = readFile(path);
+            std::filesystem::remove(path);
         }
         http.server().Get("/version.txt", [this](const httplib::Request&, httplib::Response& res) {
             res.set_content(m_version, "text/plain");
@@ -161,7 +166,14 @@ TEST_F(UpdateSceneTest, TwoPackagesInSequenceInstallWithOneQuestion) {
             return (done = boxShowing("gengxinchenggong")) != nullptr;
         },
         100000, std::chrono::seconds(15));
-    ASSERT_NE(done, nullptr);
+    ASSERT_NE(done, nullptr) << "package_1 " << requests("/package_1.zip") << ", package_2 "
+                             << requests("/package_2.zip") << ", version " << requests("/version.txt")
+                             << ", retry box " << (boxShowing("gengxinshibai") != nullptr) << "\n"
+                             << [this] {
+                                    std::string all;
+                                    for (const std::string& line : client().log()) all += line + "\n";
+                                    return all;
+                                }();
     EXPECT_FALSE(askedAgain);
     EXPECT_EQ(requests("/package_1.zip"), 1);
     EXPECT_EQ(requests("/package_2.zip"), 1);
